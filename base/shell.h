@@ -1,0 +1,37 @@
+#pragma once
+// The system's contact points with the shell and the registry outside its
+// books: file types, the command line, starting documents and programs,
+// shell folders and their placeholders, shell links, system error texts and
+// entry points of loaded libraries.
+
+#include <string>
+#include <string_view>
+
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/win_types.h"
+
+// The library's own code for an operation the user cancelled.
+constexpr DWORD ERROR_USER_CANCELLED = 1000000;
+
+// Registers ".<extension>" as "<extension>_auto_file" with the open command
+// "<command> %1" under HKEY_CLASSES_ROOT, and the same as the desktop's file
+// type, so that file managers open such files with the program.
+bool RegisterFileType(const std::string& extension, const char* description, const std::string& command);
+bool UnregisterFileType(const std::string& extension);
+LONG DeleteRegistryKeyTree(HKEY parent, const char* name);
+// The program of the open command registered for an extension key (".htm"),
+// without its file argument and without quotes.
+bool GetAssociatedOpenCommand(const std::string& extensionKey, std::string& command);
+
+// Opens or runs a file with a shell verb, optionally waiting for the started
+// process while `window` is minimised. Failures are shown in a message box.
+bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
+                         bool wait, HWND window);
+bool RunProgram(const std::string& program, const std::string& arguments, bool quoteArguments, int show,
+                bool showError);
+
+bool GetSpecialFolderPath(std::string& path, int folderId);
+
+// Fills `count` pairs of (void** slot, const char* entry name) from a library.
+bool GetProcAddresses(HMODULE library, int count, ...);

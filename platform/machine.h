@@ -1,0 +1,58 @@
+#pragma once
+// What the system asks about the machine it runs on: the computer's name,
+// the Windows version (this layer answers as Windows XP, the newest NT
+// system the system's code knows), the default language (from the locale
+// environment) and the primary screen (from Qt).
+
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/win_types.h"
+
+using LANGID = WORD;
+
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+struct OSVERSIONINFO {
+  DWORD dwOSVersionInfoSize = 0;
+  DWORD dwMajorVersion = 0;
+  DWORD dwMinorVersion = 0;
+  DWORD dwBuildNumber = 0;
+  DWORD dwPlatformId = 0;
+  char szCSDVersion[128] = {};
+};
+static_assert(sizeof(OSVERSIONINFO) == 148);
+
+// Fills the record when its size field is set; FALSE otherwise.
+BOOL GetVersionEx(OSVERSIONINFO* info);
+LANGID GetSystemDefaultLangID();
+// At most *size - 1 characters and a zero; *size becomes the length.
+BOOL GetComputerName(char* buffer, DWORD* size);
+
+namespace platform {
+
+// The name of this computer as Windows shows it: the host name up to its
+// first dot, in capitals.
+std::string ComputerName();
+
+// The language id of a locale name such as "de_CH.UTF-8"; 1033 (English)
+// for names this layer does not know, as a Windows system in English.
+LANGID LanguageIdOfLocale(const std::string& locale);
+
+// Tests pretend to be another system (a record with size 0 makes the call
+// fail); nothing returns to the real answer.
+void SetWindowsVersionForTests(std::optional<OSVERSIONINFO> info);
+
+struct ScreenMetrics {
+  int width = 0;
+  int height = 0;
+  TRect workArea;
+  int bitsPerPixel = 0;  // bits per pixel times planes
+};
+// The primary screen; all zero when there is no application object yet.
+ScreenMetrics PrimaryScreen();
+
+}  // namespace platform
