@@ -1,0 +1,221 @@
+#include "base/strings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/profile.h"
+#include "platform/resource_strings.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+std::string UpperAsciiCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string LowerAsciiCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+const std::string& SharedEmpty() {
+  static const std::string empty;
+  return empty;
+}
+
+char DecimalSeparator() {
+  static const char separator = [] {
+    char buffer[2] = {};
+    GetProfileString("intl", "sDecimal", ",", buffer, sizeof buffer);
+    return buffer[0] ? buffer[0] : ',';
+  }();
+  return separator;
+}
+
+}  // namespace
+
+TUSStrings::TUSStrings(std::string_view text, char separator, int maxCount, bool trim, bool addEmpty) {
+  std::string current;
+  for (char c : text) {
+    if (c != separator || (maxCount != -1 && Count() >= maxCount)) {
+      current += c;
+      continue;
+    }
+    Add(trim ? TrimBlanks(current) : current);
+    if (addEmpty) Add("");
+    current.clear();
+  }
+  current = TrimBlanks(current);
+  if (!current.empty()) Add(current);
+}
+
+int TUSStrings::Add(std::string_view s) {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i] == s) {
+      if (!allowDuplicates_) return -1;
+      items_.emplace_back(s);
+      return static_cast<int>(i);
+    }
+  }
+  items_.emplace_back(s);
+  return static_cast<int>(items_.size() - 1);
+}
+
+const std::string& TUSStrings::GetAt(int index) const { return GetStringAt(items_, index); }
+
+void TUSStrings::Assign(const TUSStrings& other) { Assign(other.items_); }
+
+void TUSStrings::Assign(const std::vector<std::string>& other) {
+  if (&other == &items_) return;
+  items_.clear();
+  Append(other);
+}
+
+void TUSStrings::Append(const TUSStrings& other) { Append(other.items_); }
+
+void TUSStrings::Append(const std::vector<std::string>& other) {
+  const std::vector<std::string> copy = other;  // the source may be this list
+  for (const auto& s : copy) Add(s);
+}
+
+const std::string& GetStringAt(const std::vector<std::string>& strings, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= strings.size()) return SharedEmpty();
+  return strings[static_cast<std::size_t>(index)];
+}
+
+bool IsFlagSet(DWORD flags, DWORD mask) { return (flags & mask) != 0; }
+
+std::string LoadResString(int id) { return platform::LoadResString(id); }
+
+std::string LoadStringFromModule(UINT id, HMODULE module, bool throwWhenMissing) {
+  std::vector<char> buffer(4096, '\0');
+  const int n = LoadString(module, id, buffer.data(), static_cast<int>(buffer.size()));
+  if (n <= 0) {
+    if (throwWhenMissing) throw TEasyThrow("string " + std::to_string(id) + " missing");
+    return {};
+  }
+  return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  return UpperAsciiCopy(text).find(UpperAsciiCopy(part)) != std::string::npos;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (end.size() > text.size()) return false;
+  const std::size_t first = UpperAsciiCopy(text).find(UpperAsciiCopy(end));
+  return first != std::string::npos && first == text.size() - end.size();
+}
+
+int FindSubstring(const char* text, const char* pattern, bool caseSensitive, int start) {
+  if (!text || !pattern) return -1;
+  const std::size_t length = std::strlen(text);
+  if (start < 0 || static_cast<std::size_t>(start) > length) return -1;
+  const std::string haystack = caseSensitive ? std::string(text, length) : platform::Cp1252Lower(text);
+  const std::string needle = caseSensitive ? std::string(pattern) : platform::Cp1252Lower(pattern);
+  const std::size_t at = haystack.find(needle, static_cast<std::size_t>(start));
+  return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+void RemoveChar(std::string_view source, std::string& out, char c) {
+  std::string result;
+  for (char s : source)
+    if (s != c) result += s;
+  out = std::move(result);
+}
+
+void ReplaceChar(std::string_view source, std::string& out, char from, char to) {
+  std::string result(source);
+  for (char& s : result)
+    if (s == from) s = to;
+  out = std::move(result);
+}
+
+int CountChar(std::string_view text, char c) {
+  int n = 0;
+  for (char s : text) n += s == c;
+  return n;
+}
+
+int CountCarriageReturns(std::string_view text) { return CountChar(text, '\r'); }
+
+void CutAtCarriageReturn(std::string_view source, std::string& out) {
+  out = std::string(source.substr(0, source.find('\r')));
+}
+
+void ReplaceText(std::string_view source, std::string& out, std::string_view search, std::string_view replacement,
+                 bool caseSensitive, bool all) {
+  std::string copy(source);
+  // An empty search text occurs everywhere; replacing it would never end.
+  if (!search.empty()) {
+    const std::string pattern(search);
+    int at = FindSubstring(copy.c_str(), pattern.c_str(), caseSensitive, 0);
+    while (at >= 0) {
+      copy.replace(static_cast<std::size_t>(at), search.size(), replacement);
+      if (!all) break;
+      at = FindSubstring(copy.c_str(), pattern.c_str(), caseSensitive, at + static_cast<int>(replacement.size()));
+    }
+  }
+  out = std::move(copy);
+}
+
+char* FormatNumber(char* out, std::size_t size, long double value, int decimals, bool localeSeparator) {
+  if (!out || size == 0) return out;
+  std::snprintf(out, size, "%.*Lf", decimals, value);
+  if (localeSeparator) {
+    const char separator = DecimalSeparator();
+    for (char* p = out; *p; ++p)
+      if (*p == '.') *p = separator;
+  }
+  return out;
+}
+
+void DebugPrint(const char*, ...) {}
+
+bool MatchWildcardPattern(std::string_view pattern, std::string_view text, bool caseSensitive, bool anchored,
+                          int& start, int& length) {
+  if (text.empty()) return false;
+  // A star shows as an empty piece.
+  const TUSStrings pieces(pattern, '*', -1, false, true);
+  const std::string subject = caseSensitive ? std::string(text) : LowerAsciiCopy(text);
+  int p = 0;
+  int matchStart = -1;
+  int matchEnd = 0;
+  bool afterStar = false;
+  for (int i = 0; i < pieces.Count(); ++i) {
+    const bool last = i + 1 == pieces.Count();
+    const std::string piece = caseSensitive ? pieces.GetAt(i) : LowerAsciiCopy(pieces.GetAt(i));
+    if (piece.empty()) {
+      if (last)
+        matchEnd = static_cast<int>(subject.size());
+      else
+        afterStar = true;
+      continue;
+    }
+    const int at = FindSubstring(subject.c_str(), piece.c_str(), true, p);
+    if (at < 0) return false;
+    if (matchStart < 0) {
+      if (anchored && !afterStar && at != 0) return false;
+      matchStart = at;
+    }
+    p = at + static_cast<int>(piece.size());
+    matchEnd = p;
+    afterStar = false;
+    if (anchored && last && p != static_cast<int>(subject.size())) return false;
+  }
+  if (matchStart < 0) return false;
+  start = matchStart;
+  length = matchEnd - matchStart;
+  return true;
+}
