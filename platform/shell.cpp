@@ -391,3 +391,8 @@ UINT WinExec(const char* commandLine, UINT) {
   const int err = Spawn(argv, {}, nullptr);
   return err ? static_cast<UINT>(ShellCodeOfErrno(err)) : 33u;
 }
+
+BOOL WinHelp(HWND, const char* helpFile, UINT, std::uintptr_t) {
+  if (!helpFile || !*helpFile) return FALSE;
+  return platform::ShellExecute("open", helpFile, nullptr, nullptr, false).Ok() ? TRUE : FALSE;
+}

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ constexpr int CSIDL_FONTS = 20;
 // program started, else 0 (out of resources), 2 (file not found), 3 (path
 // not found) or 11 (not a program).
 UINT WinExec(const char* commandLine, UINT show);
+
+// Help files open in the desktop's viewer for their type; the topic cannot
+// be chosen from outside. FALSE without a file or a viewer.
+constexpr UINT HELP_CONTEXT = 0x0001;
+BOOL WinHelp(HWND window, const char* helpFile, UINT command, std::uintptr_t data);
 
 namespace platform {
 
