@@ -1,16 +1,12 @@
 #pragma once
-// The file access of the digest and cipher routines, kept to this one helper
-// so that it can move onto the base library's file classes. Names are the
-// system's Windows paths; they go through the platform's path mapping.
+// The file access of the digest and cipher routines, over the platform's file
+// layer. Names are the system's Windows paths.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Thrown by value when a read or a write transfers fewer bytes than asked.
-// The base library's file classes own this type; it lives here until they
-// can be used.
-class TReadWriteException {};
+#include "base/file_classes.h"  // TReadWriteException
 
 namespace crypto {
 
