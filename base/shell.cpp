@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/system_info.h"
 #include "platform/desktop.h"
+#include "platform/last_error.h"
 #include "platform/message_box.h"
 #include "platform/plugin.h"
 
@@ -158,6 +160,15 @@ bool GetSpecialFolderPath(std::string& path, int folderId) {
   if (!folder || folder->size() >= MAX_PATH) return false;
   path = *folder;
   return true;
+}
+
+bool GetSystemErrorText(DWORD code, std::string& text) {
+  if (code == ERROR_USER_CANCELLED) {
+    text = IsGermanSystem() ? "Die Aktion wurde abgebrochen!" : "The action was cancelled!";
+    return true;
+  }
+  text = platform::SystemErrorMessage(code);
+  return !text.empty();
 }
 
 bool GetProcAddresses(HMODULE library, int count, ...) {

@@ -33,5 +33,9 @@ bool RunProgram(const std::string& program, const std::string& arguments, bool q
 
 bool GetSpecialFolderPath(std::string& path, int folderId);
 
+// The system's text for an error code; 1000000 is an operation the user
+// cancelled. False, with the text empty, when the code has no message.
+bool GetSystemErrorText(DWORD code, std::string& text);
+
 // Fills `count` pairs of (void** slot, const char* entry name) from a library.
 bool GetProcAddresses(HMODULE library, int count, ...);

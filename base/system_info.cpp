@@ -2,16 +2,18 @@
 
 #include <cstring>
 
+#include "base/files.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/system_folders.h"
+#include "platform/system_language.h"
 
 namespace {
 
 std::string WithOneBackslash(std::string path) {
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-  return path.empty() ? path : path + "\\";
+  AddBackslash(path);
+  return path;
 }
 
 void ReadSeparator(const char* key, const char* fallback, char (&out)[2]) {
@@ -58,6 +60,10 @@ void TInfoStruct::Refresh() {
   SystemDirKnown = system.empty() ? 0 : 1;
   if (SystemDirKnown) SystemDir = WithOneBackslash(system);
   if (const std::string windows = platform::WindowsFolder(); !windows.empty()) WindowsDir = WithOneBackslash(windows);
+}
+
+bool HasCtl3dLibrary(const TInfoStruct& info) {
+  return info.SystemDirKnown && FileExists(info.SystemDir + "CTL3DV2.DLL");
 }
 
 bool IsWindowsNTBefore2000() {

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -23,12 +22,6 @@ VersionOverride& Override() {
   return v;
 }
 
-std::string LocaleName() {
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var); v && *v) return v;
-  return {};
-}
-
 }  // namespace
 
 std::string ComputerName() {
@@ -38,30 +31,6 @@ std::string ComputerName() {
   name = name.substr(0, name.find('.'));
   for (char& c : name) c = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
   return name;
-}
-
-LANGID LanguageIdOfLocale(const std::string& locale) {
-  const std::string lang = locale.substr(0, locale.find_first_of("_.@"));
-  std::string territory;
-  if (auto us = locale.find('_'); us != std::string::npos)
-    territory = locale.substr(us + 1, locale.find_first_of(".@", us) - us - 1);
-  struct Primary { const char* code; WORD id; };
-  static const Primary primaries[] = {{"de", 0x07}, {"en", 0x09}, {"fr", 0x0C}, {"it", 0x10},
-                                      {"es", 0x0A}, {"nl", 0x13}, {"pt", 0x16}, {"pl", 0x15}};
-  WORD primary = 0x09;
-  for (const auto& p : primaries)
-    if (lang == p.code) primary = p.id;
-  WORD sub = 1;
-  if (primary == 0x07) {
-    // The German-speaking countries Windows tells apart.
-    if (territory == "CH") sub = 2;
-    else if (territory == "AT") sub = 3;
-    else if (territory == "LU") sub = 4;
-    else if (territory == "LI") sub = 5;
-  } else if (primary == 0x09 && territory == "GB") {
-    sub = 2;
-  }
-  return static_cast<LANGID>((sub << 10) | primary);
 }
 
 void SetWindowsVersionForTests(std::optional<OSVERSIONINFO> info) {
@@ -103,8 +72,6 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
   info->dwOSVersionInfoSize = sizeof(OSVERSIONINFO);
   return TRUE;
 }
-
-LANGID GetSystemDefaultLangID() { return platform::LanguageIdOfLocale(platform::LocaleName()); }
 
 BOOL GetComputerName(char* buffer, DWORD* size) {
   if (!buffer || !size) return FALSE;

@@ -1,16 +1,14 @@
 #pragma once
 // What the system asks about the machine it runs on: the computer's name,
 // the Windows version (this layer answers as Windows XP, the newest NT
-// system the system's code knows), the default language (from the locale
-// environment) and the primary screen (from Qt).
+// system the system's code knows) and the primary screen (from Qt). The
+// default language is in system_language.h.
 
 #include <optional>
 #include <string>
 
 #include "platform/geometry.h"
 #include "platform/win_types.h"
-
-using LANGID = WORD;
 
 constexpr DWORD VER_PLATFORM_WIN32s = 0;
 constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -28,7 +26,6 @@ static_assert(sizeof(OSVERSIONINFO) == 148);
 
 // Fills the record when its size field is set; FALSE otherwise.
 BOOL GetVersionEx(OSVERSIONINFO* info);
-LANGID GetSystemDefaultLangID();
 // At most *size - 1 characters and a zero; *size becomes the length.
 BOOL GetComputerName(char* buffer, DWORD* size);
 
@@ -37,10 +34,6 @@ namespace platform {
 // The name of this computer as Windows shows it: the host name up to its
 // first dot, in capitals.
 std::string ComputerName();
-
-// The language id of a locale name such as "de_CH.UTF-8"; 1033 (English)
-// for names this layer does not know, as a Windows system in English.
-LANGID LanguageIdOfLocale(const std::string& locale);
 
 // Tests pretend to be another system (a record with size 0 makes the call
 // fail); nothing returns to the real answer.

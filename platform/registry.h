@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/win_errors.h"
+#include "platform/last_error.h"
 #include "platform/win_types.h"
 
 using HKEY = struct HKEY__*;

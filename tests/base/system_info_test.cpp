@@ -103,20 +103,6 @@ TEST(SystemInfo, WindowsVersionTests) {
   platform::SetWindowsVersionForTests(std::nullopt);
 }
 
-TEST(SystemInfo, GermanSystemsByLanguageId) {
-  struct Case { const char* locale; LANGID id; bool german; };
-  const Case cases[] = {
-      {"de_DE.UTF-8", 1031, true}, {"de_CH.UTF-8", 2055, true}, {"de_AT", 3079, true},
-      {"de_LU.UTF-8", 4103, true}, {"de_LI.UTF-8", 5127, true}, {"en_US.UTF-8", 1033, false},
-      {"C", 1033, false},
-  };
-  for (const auto& c : cases) {
-    ScopedEnv locale("LC_ALL", c.locale);
-    EXPECT_EQ(GetSystemDefaultLangID(), c.id) << c.locale;
-    EXPECT_EQ(IsGermanSystem(), c.german) << c.locale;
-  }
-}
-
 TEST(SystemInfo, HelpWithoutAFileShowsNothing) {
   EXPECT_FALSE(ShowHelpTopic(nullptr, 12, nullptr));
   EXPECT_FALSE(ShowHelpTopic(nullptr, 12, "C:\\nowhere\\help.hlp"));
