@@ -1,11 +1,17 @@
 #include "base/strings.h"
 
+#include <locale.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/serializers.h"
+#include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
+#include "platform/window/window_text.h"
 
 namespace {
 
@@ -32,6 +38,12 @@ std::string TrimBlanks(std::string_view s) {
 const std::string& SharedEmpty() {
   static const std::string empty;
   return empty;
+}
+
+// Numbers are written and read with a point whatever the process's locale.
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
 }
 
 char DecimalSeparator() {
@@ -172,7 +184,9 @@ void ReplaceText(std::string_view source, std::string& out, std::string_view sea
 
 char* FormatNumber(char* out, std::size_t size, long double value, int decimals, bool localeSeparator) {
   if (!out || size == 0) return out;
+  const locale_t previous = uselocale(CLocale());
   std::snprintf(out, size, "%.*Lf", decimals, value);
+  uselocale(previous);
   if (localeSeparator) {
     const char separator = DecimalSeparator();
     for (char* p = out; *p; ++p)
@@ -181,7 +195,50 @@ char* FormatNumber(char* out, std::size_t size, long double value, int decimals,
   return out;
 }
 
+void SetWindowNumber(long double value, int decimals, HWND window) {
+  char buffer[128];
+  SetWindowText(window, FormatNumber(buffer, sizeof buffer, value, decimals, true));
+}
+
+long double GetWindowNumber(int decimals, HWND window) {
+  char text[128] = {};
+  GetWindowText(window, text, sizeof text);
+  for (char& c : text)
+    if (c == ',') c = '.';
+  const long double value = strtold_l(text, nullptr, CLocale());
+  char rounded[128];
+  return strtold_l(FormatNumber(rounded, sizeof rounded, value, decimals, false), nullptr, CLocale());
+}
+
 void DebugPrint(const char*, ...) {}
+
+bool TLineFile::Load() {
+  lines_.Flush();
+  std::string text;
+  if (!ReadTextFile(fileName_, text)) return false;
+  RemoveChar(text, text, '\r');
+  lines_.Assign(TUSStrings(text, '\n', -1, true, false));
+  return true;
+}
+
+bool TLineFile::Save() {
+  const int handle = platform::FileOpen(fileName_, platform::kOpenWrite | platform::kOpenCreate | platform::kOpenTruncate);
+  if (handle < 0) return false;
+  std::string text;
+  for (int i = 0; i < lines_.Count(); ++i) {
+    if (i) text += "\r\n";
+    text += lines_.GetAt(i);
+  }
+  const bool written = platform::FileWrite(handle, text.data(), text.size()) == static_cast<long>(text.size());
+  return platform::FileClose(handle) && written;
+}
+
+int TLineFile::FindLine(const char* pattern, int& start, int& length) const {
+  if (!pattern || !*pattern) return -1;
+  for (int i = 0; i < lines_.Count(); ++i)
+    if (MatchWildcardPattern(pattern, lines_.GetAt(i), false, false, start, length)) return i;
+  return -1;
+}
 
 bool MatchWildcardPattern(std::string_view pattern, std::string_view text, bool caseSensitive, bool anchored,
                           int& start, int& length) {

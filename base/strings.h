@@ -86,7 +86,37 @@ void ReplaceText(std::string_view source, std::string& out, std::string_view sea
 // [intl] sDecimal (read once per process). The text is cut to the buffer.
 char* FormatNumber(char* out, std::size_t size, long double value, int decimals, bool localeSeparator);
 
+// FormatNumber with the locale separator as the window's text, and back:
+// the text (up to 127 characters) with commas read as points, leading
+// blanks skipped, up to the first character that cannot continue the
+// number (0 when none), rounded to the decimals.
+void SetWindowNumber(long double value, int decimals, HWND window);
+long double GetWindowNumber(int decimals, HWND window);
+
 void DebugPrint(const char* format, ...);
+
+// A text file as a list of trimmed lines.
+class TLineFile {
+ public:
+  explicit TLineFile(std::string_view fileName) : fileName_(fileName) { Load(); }
+
+  // Empties the lines, then reads the file without its carriage returns,
+  // cut at line feeds into trimmed lines (an empty last line is dropped).
+  bool Load();
+  // The lines joined by "\r\n", none after the last.
+  bool Save();
+  // The first line the pattern matches (no case, not anchored), with the
+  // start and length of the match; -1 for a null or empty pattern or none.
+  int FindLine(const char* pattern, int& start, int& length) const;
+
+  const std::string& FileName() const { return fileName_; }
+  TUSStrings& Lines() { return lines_; }
+  const TUSStrings& Lines() const { return lines_; }
+
+ private:
+  std::string fileName_;
+  TUSStrings lines_{true};
+};
 
 // The wildcard search of a line file: "*" stands for any text. Gives the
 // start and length of the match in the text.

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/serializers.h"
 #include "platform/profile.h"
+#include "platform/window/window_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -155,4 +158,68 @@ TEST(StringTable, LookupsByNumber) {
   EXPECT_EQ(LoadResString(999999), "");
   EXPECT_TRUE(IsFlagSet(0x14, 0x04));
   EXPECT_FALSE(IsFlagSet(0x14, 0x08));
+}
+
+TEST(StringNumbers, WindowNumbersReadCommasAsPoints) {
+  const HWND edit = reinterpret_cast<HWND>(0x3141);
+  struct Case { const char* text; int decimals; long double want; };
+  const Case cases[] = {
+      {"3,14159", 2, 3.14L}, {"  2.5 Euro", 1, 2.5L}, {"abc", 2, 0.0L}, {"-1,005", 0, -1.0L}, {"7,125", 2, 7.12L},
+  };
+  for (const auto& c : cases) {
+    SetWindowText(edit, c.text);
+    EXPECT_EQ(GetWindowNumber(c.decimals, edit), c.want) << c.text;
+  }
+  SetWindowNumber(2.5L, 2, edit);  // with the win.ini separator
+  char shown[32] = {};
+  GetWindowText(edit, shown, sizeof shown);
+  char expected[32];
+  EXPECT_STREQ(shown, FormatNumber(expected, sizeof expected, 2.5L, 2, true));
+}
+
+TEST(LineFiles, LinesAreTrimmedAndFoundByPattern) {
+  testsupport::TempDir dir;
+  dir.Write("list.txt", "  [Bilder]\r\nFoto=C:\\a.bmp  \r\n\r\nfoto=C:\\b.bmp\nEnde");
+  TLineFile file(dir.Win("list.txt"));
+  EXPECT_EQ(file.Lines().Items(),
+            (std::vector<std::string>{"[Bilder]", "Foto=C:\\a.bmp", "", "foto=C:\\b.bmp", "Ende"}));
+  int start = -1, length = -1;
+  EXPECT_EQ(file.FindLine("FOTO=*b", start, length), 1);  // no case, not anchored
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(length, 11);
+  EXPECT_EQ(file.FindLine("b.bmp", start, length), 3);
+  EXPECT_EQ(start, 8);
+  EXPECT_EQ(file.FindLine("", start, length), -1);
+  EXPECT_EQ(file.FindLine(nullptr, start, length), -1);
+  EXPECT_EQ(file.FindLine("nirgends", start, length), -1);
+
+  file.Lines().Add("Neu");
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(dir.Read("list.txt"), "[Bilder]\r\nFoto=C:\\a.bmp\r\n\r\nfoto=C:\\b.bmp\r\nEnde\r\nNeu");
+  TLineFile missing(dir.Win("none.txt"));
+  EXPECT_TRUE(missing.Lines().IsEmpty());
+  EXPECT_FALSE(missing.Load());
+  TLineFile noFolder(dir.Win("no\\such\\x.txt"));
+  EXPECT_FALSE(noFolder.Save());
+}
+
+TEST(StringTransfer, StringsOverABaseFile) {
+  testsupport::TempDir dir;
+  TFileEx file;
+  ASSERT_TRUE(file.Open(dir.Win("s.bin"), TFile::ReadWrite | TFile::Create));
+  EXPECT_TRUE(WriteString(file, "Hallo"));
+  EXPECT_TRUE(WriteString(file, ""));
+  EXPECT_TRUE(WriteLongString(file, "lang"));
+  file.SeekToBegin();
+  std::string a = "x", b = "x", c = "x";
+  EXPECT_TRUE(ReadString(file, a));
+  EXPECT_TRUE(ReadString(file, b));
+  EXPECT_TRUE(ReadLongString(file, c));
+  EXPECT_EQ(a, "Hallo");
+  EXPECT_EQ(b, "");
+  EXPECT_EQ(c, "lang");
+  EXPECT_FALSE(ReadString(file, a));  // at the end: nothing to read, the text stays
+  EXPECT_EQ(a, "Hallo");
+  file.Close();
+  EXPECT_EQ(dir.Read("s.bin"), std::string("\x05\x00Hallo\x00\x00\x04\x00\x00\x00lang", 17));
 }
