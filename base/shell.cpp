@@ -4,9 +4,13 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/files.h"
+#include "base/strings.h"
 #include "base/system_info.h"
 #include "platform/desktop.h"
 #include "platform/last_error.h"
+#include "platform/machine.h"
+#include "platform/text_codec.h"
 #include "platform/message_box.h"
 #include "platform/plugin.h"
 
@@ -72,6 +76,77 @@ std::string QuotedWhenBlank(std::string s) {
   return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s;
 }
 
+std::string WithBackslash(std::string path) {
+  AddBackslash(path);
+  return path;
+}
+
+// A string value of HKEY_LOCAL_MACHINE's CurrentVersion key; the key must
+// open with full access.
+bool ReadCurrentVersionValue(const char* name, std::string& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, KEY_ALL_ACCESS, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  char buffer[1024] = {};
+  DWORD type = 0, size = sizeof buffer;
+  const LONG rc = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return false;
+  out.assign(buffer, strnlen(buffer, sizeof buffer));
+  return true;
+}
+
+// The replacement of one placeholder (brackets included); `whole` is set
+// when it stands for the whole output.
+bool PlaceholderValue(std::string_view name, const char* projectPath, std::string& value, bool& whole) {
+  using platform::EqualNoCase;
+  whole = false;
+  if (EqualNoCase(name, "<WINDIR>")) {
+    value = WithBackslash(TInfoStruct().WindowsDir);
+  } else if (EqualNoCase(name, "<WINSYSDIR>")) {
+    value = WithBackslash(TInfoStruct().SystemDir);
+  } else if (EqualNoCase(name, "<TEMPDIR>")) {
+    std::string temp;
+    GetTempDirectory(temp);
+    value = WithBackslash(temp);
+  } else if (EqualNoCase(name, "<WINDISK>")) {
+    value = TInfoStruct().WindowsDir.substr(0, 1);
+  } else if (EqualNoCase(name, "<CURRENTDIR>")) {
+    value = WithBackslash(TInfoStruct().ProgramDirText);
+  } else if (EqualNoCase(name, "<CURRENTPROJECTDIR>")) {
+    std::string folder;
+    if (!projectPath || !GetFileDirectoryUnc(projectPath, folder, true)) return false;
+    value = WithBackslash(folder);
+  } else if (EqualNoCase(name, "<INSTALLDIR>") || EqualNoCase(name, "<COMMONFILESDIR>")) {
+    if (!ReadCurrentVersionValue(EqualNoCase(name, "<INSTALLDIR>") ? "ProgramFilesDir" : "CommonFilesDir", value))
+      return false;
+    value = WithBackslash(value);
+  } else if (EqualNoCase(name, "<USERPROFILE>") || EqualNoCase(name, "<ALLUSERSPROFILE>") ||
+             EqualNoCase(name, "<USERNAME>") || EqualNoCase(name, "<USERDOMAIN>")) {
+    const std::string variable(name.substr(1, name.size() - 2));
+    char buffer[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariable(variable.c_str(), buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return false;
+    value = buffer;
+    if (EqualNoCase(variable, "USERPROFILE") || EqualNoCase(variable, "ALLUSERSPROFILE")) value = WithBackslash(value);
+    whole = true;
+  } else {
+    struct Folder { const char* name; int id; };
+    static const Folder folders[] = {{"<DESKTOPDIR>", CSIDL_DESKTOPDIRECTORY}, {"<FONTSDIR>", CSIDL_FONTS},
+                                     {"<PERSONALDIR>", CSIDL_PERSONAL},       {"<PROGRAMFILESDIR>", CSIDL_PROGRAMS},
+                                     {"<STARTMENUDIR>", CSIDL_STARTMENU},     {"<STARTUPDIR>", CSIDL_STARTUP}};
+    for (const auto& f : folders) {
+      if (!EqualNoCase(name, f.name)) continue;
+      if (!GetSpecialFolderPath(value, f.id)) return false;
+      value = WithBackslash(value);
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RegisterFileType(const std::string& extension, const char* description, const std::string& command) {
@@ -122,8 +197,27 @@ bool GetAssociatedOpenCommand(const std::string& extensionKey, std::string& comm
   if (cut == std::string::npos) cut = open.rfind(" /dde");
   if (cut == std::string::npos) cut = open.rfind("%1");
   if (cut != std::string::npos) open.resize(cut);
-  std::erase(open, '"');
-  command = open;
+  RemoveChar(open, command, '"');
+  return true;
+}
+
+bool GetCommandLineParameter(std::string& text, bool mustExist) {
+  const std::string line = platform::CommandLine();
+  text.clear();
+  std::size_t rest = 0;
+  if (!line.empty() && line[0] == '"') {
+    const std::size_t close = line.find('"', 1);
+    if (close == std::string::npos) return false;
+    rest = close + 1;
+  } else {
+    const std::size_t end = line.find_first_of(" \t");
+    rest = end == std::string::npos ? line.size() : end + 1;
+  }
+  if (rest >= line.size()) return false;
+  std::string parameter = line.substr(rest);
+  parameter.erase(0, parameter.find_first_not_of(' '));
+  RemoveChar(parameter, text, '"');
+  if (mustExist) return !text.empty() && FileExists(text);
   return true;
 }
 
@@ -160,6 +254,36 @@ bool GetSpecialFolderPath(std::string& path, int folderId) {
   if (!folder || folder->size() >= MAX_PATH) return false;
   path = *folder;
   return true;
+}
+
+bool ExpandShellLinkPlaceholders(std::string_view text, const char* projectPath, std::string& out) {
+  out = std::string(text);
+  const std::size_t open = text.find('<');
+  if (open == std::string_view::npos) return false;
+  const std::size_t close = text.find('>', open);
+  if (close == std::string_view::npos || text.size() >= MAX_PATH) return false;
+  std::string value;
+  bool whole = false;
+  if (!PlaceholderValue(text.substr(open, close - open + 1), projectPath, value, whole)) return false;
+  out = whole ? value : std::string(text.substr(0, open)) + value + std::string(text.substr(close + 1));
+  return true;
+}
+
+bool CreateShellLink(std::string_view folder, std::string_view subfolder, std::string_view target,
+                     const char* description, std::string_view linkFileName) {
+  std::string path;
+  if (!ExpandShellLinkPlaceholders(folder, nullptr, path)) return false;
+  std::string sub(subfolder);
+  while (!sub.empty() && sub.back() == ' ') sub.pop_back();
+  sub.erase(0, sub.find_first_not_of('\\') == std::string::npos ? sub.size() : sub.find_first_not_of('\\'));
+  path += sub;
+  AddBackslash(path);
+  path += linkFileName;
+  if (!CreateDirectoryPath(path)) return false;
+  // The link starts its target in the target's own folder.
+  std::string workingFolder;
+  GetFileDirectory(target, workingFolder);
+  return platform::WriteShellLink(path, target, workingFolder, description ? description : "");
 }
 
 bool GetSystemErrorText(DWORD code, std::string& text) {

@@ -24,6 +24,11 @@ LONG DeleteRegistryKeyTree(HKEY parent, const char* name);
 // without its file argument and without quotes.
 bool GetAssociatedOpenCommand(const std::string& extensionKey, std::string& command);
 
+// The process's command line after the program name, leading blanks
+// skipped and quotes removed; false when there is none, or, when an
+// existing file is required, when it names none.
+bool GetCommandLineParameter(std::string& text, bool mustExist);
+
 // Opens or runs a file with a shell verb, optionally waiting for the started
 // process while `window` is minimised. Failures are shown in a message box.
 bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
@@ -32,6 +37,13 @@ bool RunProgram(const std::string& program, const std::string& arguments, bool q
                 bool showError);
 
 bool GetSpecialFolderPath(std::string& path, int folderId);
+// Replaces the first folder placeholder of a text ("<WINDIR>", "<TEMPDIR>",
+// "<STARTMENUDIR>", ...); false when there is none or it is unknown.
+bool ExpandShellLinkPlaceholders(std::string_view text, const char* projectPath, std::string& out);
+// A link to the target in the expanded folder and its subfolder (made when
+// missing), as a desktop launcher (see platform/desktop.h).
+bool CreateShellLink(std::string_view folder, std::string_view subfolder, std::string_view target,
+                     const char* description, std::string_view linkFileName);
 
 // The system's text for an error code; 1000000 is an operation the user
 // cancelled. False, with the text empty, when the code has no message.

@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -267,6 +268,35 @@ bool RemoveFileType(std::string_view extension) {
   }
   if (hadPackage) UpdateMimeDatabase();
   return ok;
+}
+
+fs::path ShellLinkFile(std::string_view linkFile) {
+  fs::path file = ToLinuxPath(linkFile);
+  if (file.empty()) return file;
+  file.replace_extension(".desktop");
+  return file;
+}
+
+bool WriteShellLink(std::string_view linkFile, std::string_view target, std::string_view workingFolder,
+                    std::string_view description) {
+  const fs::path file = ShellLinkFile(linkFile);
+  if (file.empty()) return false;
+  const std::string program = ToLinuxPath(target);
+  std::error_code ec;
+  const bool runnable = fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0;
+  // The launcher shows the link's name, without folder and extension; the
+  // description is its comment.
+  std::string_view base = linkFile;
+  if (const auto sep = base.find_last_of("\\/"); sep != std::string_view::npos) base.remove_prefix(sep + 1);
+  base = base.substr(0, base.rfind('.'));
+  std::string entry = "[Desktop Entry]\nType=Application\n";
+  entry += "Name=" + EntryText(Cp1252ToUtf8(base)) + "\n";
+  if (!description.empty()) entry += "Comment=" + EntryText(Cp1252ToUtf8(description)) + "\n";
+  entry += "Exec=" + EntryText(runnable ? ExecArgument(program) : "xdg-open " + ExecArgument(program)) + "\n";
+  if (!workingFolder.empty()) entry += "Path=" + EntryText(ToLinuxPath(workingFolder)) + "\n";
+  if (!WriteFile(file, entry)) return false;
+  ::chmod(file.c_str(), 0755);  // desktops start only launchers they may execute
+  return true;
 }
 
 }  // namespace platform

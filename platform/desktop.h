@@ -34,4 +34,13 @@ bool InstallFileType(std::string_view extension, std::string_view description, s
 // Removes what InstallFileType made; the default is removed only when it is ours.
 bool RemoveFileType(std::string_view extension);
 
+// A shell link is a launcher entry: the link file's ".lnk" (or any other
+// extension) becomes ".desktop", and it starts the target in the working
+// folder (a program directly, anything else through xdg-open), with the
+// description as its comment. Paths in
+// Windows form; false when the entry cannot be written.
+std::filesystem::path ShellLinkFile(std::string_view linkFile);
+bool WriteShellLink(std::string_view linkFile, std::string_view target, std::string_view workingFolder,
+                    std::string_view description);
+
 }  // namespace platform

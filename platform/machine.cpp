@@ -1,12 +1,15 @@
 #include "platform/machine.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -31,6 +34,17 @@ std::string ComputerName() {
   name = name.substr(0, name.find('.'));
   for (char& c : name) c = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
   return name;
+}
+
+std::optional<std::string> WindowsEnvironment(const std::string& name) {
+  if (const char* v = std::getenv(name.c_str())) return Utf8ToCp1252(v);
+  if (EqualNoCase(name, "USERPROFILE")) return ToWindowsPath(HomeFolder().string());
+  if (EqualNoCase(name, "USERDOMAIN")) return ComputerName();
+  if (EqualNoCase(name, "USERNAME")) {
+    if (const char* user = std::getenv("USER"); user && *user) return Utf8ToCp1252(user);
+    if (const passwd* pw = ::getpwuid(::getuid())) return Utf8ToCp1252(pw->pw_name);
+  }
+  return std::nullopt;
 }
 
 void SetWindowsVersionForTests(std::optional<OSVERSIONINFO> info) {
@@ -83,4 +97,13 @@ BOOL GetComputerName(char* buffer, DWORD* size) {
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   *size = static_cast<DWORD>(name.size());
   return TRUE;
+}
+
+DWORD GetEnvironmentVariable(const char* name, char* buffer, DWORD size) {
+  if (!name) return 0;
+  const auto value = platform::WindowsEnvironment(name);
+  if (!value) return 0;
+  if (!buffer || value->size() + 1 > size) return static_cast<DWORD>(value->size() + 1);
+  std::memcpy(buffer, value->c_str(), value->size() + 1);
+  return static_cast<DWORD>(value->size());
 }

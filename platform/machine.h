@@ -28,12 +28,21 @@ static_assert(sizeof(OSVERSIONINFO) == 148);
 BOOL GetVersionEx(OSVERSIONINFO* info);
 // At most *size - 1 characters and a zero; *size becomes the length.
 BOOL GetComputerName(char* buffer, DWORD* size);
+// The variable of the environment, Windows-1252. USERPROFILE, USERNAME and
+// USERDOMAIN, which Linux does not set, stand for the home folder (Windows
+// form), the login name and the computer's name. Returns the length, or 0
+// when the variable is not there; the length with the zero when the
+// buffer is too small.
+DWORD GetEnvironmentVariable(const char* name, char* buffer, DWORD size);
 
 namespace platform {
 
 // The name of this computer as Windows shows it: the host name up to its
 // first dot, in capitals.
 std::string ComputerName();
+
+// GetEnvironmentVariable's answer; nothing when the variable is not there.
+std::optional<std::string> WindowsEnvironment(const std::string& name);
 
 // Tests pretend to be another system (a record with size 0 makes the call
 // fail); nothing returns to the real answer.

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "platform/desktop.h"
+#include "platform/machine.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/plugin.h"
@@ -255,4 +257,79 @@ TEST(LibraryEntries, ResolvedInOrderUntilOneIsMissing) {
   EXPECT_TRUE(GetProcAddresses(module, 0));
   EXPECT_FALSE(GetProcAddresses(nullptr, 1, &answer, "PLUGIN_ANSWER"));
   FreeLibrary(module);
+}
+
+TEST(CommandLines, TheParameterAfterTheProgramName) {
+  testsupport::TempDir dir;
+  dir.Write("demo.zrt", "book");
+  const std::string book = dir.Win("demo.zrt");
+  struct Case { std::string line; bool mustExist; bool ok; std::string want; };
+  const Case cases[] = {
+      {"\"C:\\Programme\\Zav\\zavrun32.exe\" \"" + book + "\"", true, true, book},
+      {"\"C:\\Programme\\Zav\\zavrun32.exe\"", false, false, ""},
+      {"\"C:\\Programme\\Zav\\zavrun32.exe", false, false, ""},  // no closing quote
+      {"zavrun32.exe", false, false, ""},
+      {"zavrun32.exe ", false, false, ""},
+      {"zavrun32.exe    a \"b c\" d", false, true, "a b c d"},
+      {"zavrun32.exe\tbook", false, true, "book"},  // a tab ends the program name too
+      {"zavrun32.exe \tbook", false, true, "\tbook"},  // but only blanks are skipped
+      {"zavrun32.exe " + dir.Win("none.zrt"), true, false, dir.Win("none.zrt")},
+      {"zavrun32.exe " + dir.Win("none.zrt"), false, true, dir.Win("none.zrt")},
+  };
+  for (const auto& c : cases) {
+    platform::SetCommandLineForTests(c.line);
+    std::string text = "stale";
+    EXPECT_EQ(GetCommandLineParameter(text, c.mustExist), c.ok) << c.line;
+    EXPECT_EQ(text, c.want) << c.line;
+  }
+  platform::SetCommandLineForTests(std::nullopt);
+}
+
+TEST(ShellFolders, PlaceholdersExpandTheFirstOne) {
+  platform::SetCommandLineForTests("\"C:\\Zav\\zavrun32.exe\"");
+  std::string temp, startup, user;
+  GetTempDirectory(temp);
+  AddBackslash(temp);
+  ASSERT_TRUE(GetSpecialFolderPath(startup, CSIDL_STARTUP));
+  char name[256];
+  ASSERT_GT(GetEnvironmentVariable("USERNAME", name, sizeof name), 0u);
+  struct Case { std::string text; const char* project; bool ok; std::string want; };
+  const Case cases[] = {
+      {"<WINDIR>Fonts", nullptr, true, "C:\\WINDOWS\\Fonts"},
+      {"<winsysdir>", nullptr, true, "C:\\WINDOWS\\SYSTEM32\\"},
+      {"x<WINDISK>:\\", nullptr, true, "xC:\\"},
+      {"<TEMPDIR>a<WINDIR>", nullptr, true, temp + "a<WINDIR>"},  // only the first
+      {"<CURRENTDIR>Daten", nullptr, true, "C:\\Zav\\Daten"},
+      {"<CURRENTPROJECTDIR>Bilder", "C:\\Buecher\\demo.zrt", true, "C:\\Buecher\\Bilder"},
+      {"<CURRENTPROJECTDIR>Bilder", nullptr, false, "<CURRENTPROJECTDIR>Bilder"},
+      {"<INSTALLDIR>Zav", nullptr, true, "C:\\Program Files\\Zav"},
+      {"<COMMONFILESDIR>", nullptr, true, "C:\\Program Files\\Common Files\\"},
+      {"<STARTUPDIR>Zav", nullptr, true, startup + "\\Zav"},
+      {"<USERNAME> and the rest", nullptr, true, name},  // the variable is the whole output
+      {"<NOSUCHDIR>x", nullptr, false, "<NOSUCHDIR>x"},
+      {"no placeholder", nullptr, false, "no placeholder"},
+      {"<WINDIR", nullptr, false, "<WINDIR"},
+      {"<WINDIR>" + std::string(252, 'x'), nullptr, false, "<WINDIR>" + std::string(252, 'x')},
+  };
+  for (const auto& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(ExpandShellLinkPlaceholders(c.text, c.project, out), c.ok) << c.text;
+    EXPECT_EQ(out, c.want) << c.text;
+  }
+  platform::SetCommandLineForTests(std::nullopt);
+}
+
+TEST(ShellFolders, ShellLinksAreLaunchersInTheExpandedFolder) {
+  testsupport::TempDir dir;
+  Script(dir, "run.sh", "exit 0");
+  ASSERT_TRUE(CreateShellLink("<STARTUPDIR>", "\\\\Zav Gruppe  ", dir.Win("run.sh"), "Startet die Pr\xE4sentation",
+                              "Demo.lnk"));
+  const fs::path link = platform::ConfigFolder().parent_path() / "autostart" / "Zav Gruppe" / "Demo.desktop";
+  const std::string entry = testsupport::ReadFileBytes(link);
+  EXPECT_NE(entry.find("Name=Demo\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Comment=Startet die Präsentation\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=" + (dir.Path() / "run.sh").string() + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Path=" + dir.Path().string() + "/\n"), std::string::npos) << entry;
+  fs::remove_all(link.parent_path());
+  EXPECT_FALSE(CreateShellLink("<NOSUCHDIR>", "x", dir.Win("run.sh"), nullptr, "Demo.lnk"));
 }
