@@ -242,7 +242,16 @@ struct Store {
   fs::path File() const { return ConfigFolder() / "registry" / rootName; }
 
   void Seed() {
-    // What every Windows machine has and the system's placeholders read.
+    // What every Windows machine has and the system reads: the program
+    // folders of the placeholders, and a web browser (the desktop's).
+    if (std::string_view(rootName) == "HKEY_CURRENT_USER") {
+      Node* classes = root->AddChild("Software", "", 0)->AddChild("Classes", "", 0);
+      for (const char* ext : {".htm", ".html"})
+        classes->AddChild(ext, "", 0)->values.push_back({"", REG_SZ, std::string("htmlfile\0", 9)});
+      Node* command = classes->AddChild("htmlfile", "", 0)->AddChild("shell", "", 0)->AddChild("open", "", 0)
+                          ->AddChild("command", "", 0);
+      command->values.push_back({"", REG_SZ, std::string("xdg-open \"%1\"\0", 14)});
+    }
     if (std::string_view(rootName) == "HKEY_LOCAL_MACHINE") {
       Node* n = root.get();
       for (const char* part : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"}) n = n->AddChild(part, "", 0);

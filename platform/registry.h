@@ -9,7 +9,10 @@
 // deleted; handles carry the access they were opened with; sub keys are
 // enumerated in name order, values in the order they were made.
 //
-// HKEY_CLASSES_ROOT is the current user's "Software\Classes". A string value
+// HKEY_CLASSES_ROOT is the current user's "Software\Classes". A new store
+// holds what the system expects of a Windows machine: the program folders
+// under HKEY_LOCAL_MACHINE's CurrentVersion key and ".htm" files opened by
+// the desktop's browser (xdg-open). A string value
 // under HKEY_CURRENT_USER's "Software\Microsoft\Windows\CurrentVersion\Run"
 // is also an XDG autostart entry. Hives, key security and change
 // notification have no counterpart here and report so.

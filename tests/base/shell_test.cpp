@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/plugin.h"
 #include "platform/text_codec.h"
+#include "tests/base/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -332,4 +333,14 @@ TEST(ShellFolders, ShellLinksAreLaunchersInTheExpandedFolder) {
   EXPECT_NE(entry.find("Path=" + dir.Path().string() + "/\n"), std::string::npos) << entry;
   fs::remove_all(link.parent_path());
   EXPECT_FALSE(CreateShellLink("<NOSUCHDIR>", "x", dir.Win("run.sh"), nullptr, "Demo.lnk"));
+}
+
+TEST(FileTypes, AFreshStoreOpensWebPagesWithTheDesktopsBrowser) {
+  testsupport::TempDir fresh;
+  testsupport::ScopedEnv config("XDG_CONFIG_HOME", fresh.Path().string());
+  std::string command;
+  ASSERT_TRUE(GetAssociatedOpenCommand(".htm", command));
+  EXPECT_EQ(command, "xdg-open");
+  EXPECT_TRUE(GetAssociatedOpenCommand(".HTML", command));
+  EXPECT_FALSE(fs::exists(platform::RegistryFile(HKEY_CURRENT_USER)));  // reading writes nothing
 }

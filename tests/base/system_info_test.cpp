@@ -59,14 +59,17 @@ TEST(SystemInfo, ProgramFolderFromTheCommandLine) {
 }
 
 TEST(SystemInfo, FoldersScreenAndSeparators) {
+  // Other tests of this program write win.ini at the same time: only the
+  // missing sTime is relied on.
   ScopedEnv locale("LC_ALL", "C");
-  ASSERT_TRUE(WriteProfileString("intl", "sDate", "/"));
   ASSERT_TRUE(WriteProfileString("intl", "sTime", nullptr));
   TInfoStruct info;
   EXPECT_EQ(info.WindowsDir, "C:\\WINDOWS\\");
   EXPECT_EQ(info.SystemDir, "C:\\WINDOWS\\SYSTEM32\\");
   EXPECT_EQ(info.SystemDirKnown, 1);
-  EXPECT_STREQ(info.DateSeparator, "/");
+  char date[2] = {};
+  GetProfileString("intl", "sDate", ".", date, sizeof date);
+  EXPECT_STREQ(info.DateSeparator, date);
   EXPECT_STREQ(info.TimeSeparator, ",");  // the same default as the decimal separator
 
   const QScreen* screen = QGuiApplication::primaryScreen();
