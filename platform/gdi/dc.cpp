@@ -616,7 +616,7 @@ TMemoryDC::~TMemoryDC() {
 }
 
 void TMemoryDC::SelectObject(TBitmap& bitmap) {
-  if (&bitmap == bitmap_) return;
+  if (&bitmap == bitmap_ || bitmap.Image().isNull()) return;
   if (bitmap.selectedInto_ && bitmap.selectedInto_ != this) bitmap.selectedInto_->RestoreBitmap();
   ownPainter_.end();
   if (bitmap_ != &defaultBitmap_) bitmap_->selectedInto_ = nullptr;

@@ -16,6 +16,23 @@ QString TDC::ToQString(const char* text, int count) const {
   return s;
 }
 
+namespace {
+
+// The average width as the font tables of the system's fonts define it: the
+// lower-case letters and the space weighted by their frequency in English
+// text. Tables of newer fonts average over every glyph instead, which makes
+// the metric twins of the system's fonts wider than the originals.
+int AverageCharWidth(const QFont& font, QPaintDevice* device) {
+  static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                   56, 17, 4,  49, 56,  71, 31, 10, 18, 3,  18, 2, 166};
+  const QFontMetricsF fm(font, device);
+  double sum = 0;
+  for (int i = 0; i < 27; ++i) sum += kWeights[i] * fm.horizontalAdvance(QChar(i < 26 ? u'a' + i : u' '));
+  return static_cast<int>(sum / 1000 + 0.5);
+}
+
+}  // namespace
+
 QFontMetrics TDC::Metrics() const { return QFontMetrics(state_.font.font, painter_->device()); }
 
 int TDC::TextWidth(const QString& text, int from, int to, int tabWidth) const {
@@ -129,7 +146,7 @@ bool TDC::GetTextMetrics(TEXTMETRIC& tm) const {
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
   tm.tmInternalLeading = std::max(0, tm.tmHeight - font.pixelSize());
   tm.tmExternalLeading = std::max(0, fm.leading());
-  tm.tmAveCharWidth = fm.averageCharWidth();
+  tm.tmAveCharWidth = AverageCharWidth(state_.font.font, painter_->device());
   tm.tmMaxCharWidth = fm.maxWidth();
   tm.tmWeight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
   tm.tmDigitizedAspectX = 96;
@@ -185,7 +202,8 @@ int TDC::DrawText(const char* text, int count, TRect& rect, UINT format) {
   }
 
   const int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
-  const int tabWidth = (format & DT_EXPANDTABS) ? std::max(1, tabChars) * std::max(1, fm.averageCharWidth()) : 0;
+  const int tabWidth =
+      (format & DT_EXPANDTABS) ? std::max(1, tabChars) * std::max(1, AverageCharWidth(state_.font.font, painter_->device())) : 0;
   const int limit = rect.Width();
   auto width = [&](int from, int to) { return TextWidth(s, from, to, tabWidth); };
   const int n = static_cast<int>(s.size());

@@ -71,7 +71,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) { return bitmap ? new TBrush(*bitmap) 
 HFONT CreateFontIndirect(const LOGFONT* logFont) { return logFont ? new TFont(*logFont) : nullptr; }
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > (std::int64_t{1} << 28)) return nullptr;
+  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > (std::int64_t{1} << 26)) return nullptr;
   auto* bitmap = new TBitmap(width, height);
   if (bitmap->Image().isNull()) {
     delete bitmap;

@@ -3,6 +3,7 @@
 // handles of platform/gdi/objects.h. Each does what the TDC member of the
 // same name does; these exist for the code written against the flat
 // interface. Functions report failure as FALSE, 0 or a null handle.
+// Like all drawing, they need the program's QGuiApplication (fonts).
 
 #include "platform/dib.h"
 #include "platform/gdi/dc.h"

@@ -1,6 +1,7 @@
 #include "platform/gdi/objects.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPolygon>
 #include <algorithm>
@@ -109,6 +110,16 @@ QFont QFontFromLogFont(const LOGFONT& lf) {
     const QFontMetricsF fm(probe);
     const double cell = fm.ascent() + fm.descent();
     em = cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
+    // Hinting rounds ascent and descent; take the largest size whose cell
+    // still fits the height.
+    auto cellAt = [&](int size) {
+      QFont f = font;
+      f.setPixelSize(std::max(size, 1));
+      const QFontMetrics m(f);
+      return m.ascent() + m.descent();
+    };
+    for (int step = 0; step < 3 && em > 1 && cellAt(em) > lf.lfHeight; ++step) --em;
+    for (int step = 0; step < 3 && cellAt(em + 1) <= lf.lfHeight; ++step) ++em;
   } else {
     em = 12;
   }

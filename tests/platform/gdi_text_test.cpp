@@ -71,6 +71,14 @@ TEST(GdiFont, HeightSignWeightAndStyleFollowTheLogFont) {
   c.dc.SelectObject(cell);
   c.dc.GetTextMetrics(tm);
   EXPECT_NEAR(tm.tmHeight, 20, 1);
+  EXPECT_LE(tm.tmHeight, 20);
+
+  // The average width weighs the letters by their frequency, as the tables
+  // of the original faces do (Arial: 904 of 2048 units, 6 pixels at 13).
+  TFont arial13(Face("Arial", -13));
+  c.dc.SelectObject(arial13);
+  c.dc.GetTextMetrics(tm);
+  EXPECT_EQ(tm.tmAveCharWidth, 6);
 
   LOGFONT bold = Face("Times New Roman", -16);
   bold.lfWeight = FW_BOLD;
