@@ -24,7 +24,7 @@
 //   drawn on it is lost. Window contexts outside painting (GetDC of a
 //   window) belong to the window half.
 // - Printer contexts will be a TDC over a painter on the printer device that
-//   overrides DeviceCaps with the device's resolution and page size.
+//   overrides GetDeviceCaps with the device's resolution and page size.
 
 #include <QFontMetrics>
 #include <QPainter>
