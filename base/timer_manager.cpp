@@ -1,9 +1,24 @@
 #include "base/timer_manager.h"
 
+#include <unordered_set>
+
 #include "platform/window/mm_timer.h"
 
+namespace {
+
+// The managers alive now (GUI thread only), so that a receiver outliving its
+// manager never reaches into a destroyed one.
+std::unordered_set<const TSysTimeManager*>& LiveManagers() {
+  static std::unordered_set<const TSysTimeManager*> live;
+  return live;
+}
+
+}  // namespace
+
+// A receiver that goes away takes all its messages with it, posted ones too,
+// registered or not: a message left behind would call a destroyed object.
 TTimersFriend::~TTimersFriend() {
-  if (Registered && Manager) Manager->RemoveMsgsOf(this);
+  if (Manager && LiveManagers().count(Manager)) Manager->ForgetReceiver(this);
 }
 
 int TTimersFriend::OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg*) {
@@ -11,9 +26,12 @@ int TTimersFriend::OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg*) {
   return 1;
 }
 
-TSysTimeManager::TSysTimeManager() : clock_([] { return static_cast<std::uint32_t>(timeGetTime()); }) {}
+TSysTimeManager::TSysTimeManager() : clock_([] { return static_cast<std::uint32_t>(timeGetTime()); }) {
+  LiveManagers().insert(this);
+}
 
 TSysTimeManager::~TSysTimeManager() {
+  LiveManagers().erase(this);
   Enabled = 0;
   active_.clear();
   posted_.clear();
@@ -72,6 +90,11 @@ int TSysTimeManager::RemoveIf(Pred pred) {
 int TSysTimeManager::RemoveMsgsOf(TTimersFriend* r) {
   return RemoveIf([r](const TSysTimeManagerMsg& m) { return m.Receiver == r; });
 }
+void TSysTimeManager::ForgetReceiver(TTimersFriend* r) {
+  RemoveMsgsOf(r);
+  posted_.remove_if([r](const Entry& e) { return e.msg.Receiver == r; });
+}
+
 int TSysTimeManager::RemoveMsgsById(int kind) {
   return RemoveIf([kind](const TSysTimeManagerMsg& m) { return m.Kind == kind; });
 }

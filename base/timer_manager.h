@@ -32,7 +32,7 @@ struct TSysTimeManagerMsg {
 class TTimersFriend {
  public:
   TTimersFriend() = default;
-  // With the registered flag set, takes every message for it out of its manager.
+  // Takes every message for it out of its manager.
   virtual ~TTimersFriend();
   // Answers 0 to keep the message, -1 to end the pass and drop every
   // message, anything else to have the message deleted.
@@ -57,6 +57,8 @@ class TSysTimeManager {
   void PostMsg(const TSysTimeManagerMsg& msg);
   void AddMsg(const TSysTimeManagerMsg& msg);
   int RemoveMsgsOf(TTimersFriend* receiver);
+  // Removes a receiver's messages from both lists (it is being destroyed).
+  void ForgetReceiver(TTimersFriend* receiver);
   int RemoveMsgsById(int kind);
   int RemoveAllButId(int kind);
   int RemoveMsgsFor(int object);

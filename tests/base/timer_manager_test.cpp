@@ -146,18 +146,36 @@ TEST_F(TimerManager, RemoveOperationsAndFind) {
   EXPECT_EQ(manager.RemoveMsgsById(0), 0);
 }
 
-TEST_F(TimerManager, ARegisteredReceiverTakesItsMessagesWithIt) {
-  {
-    Receiver gone;
-    gone.Registered = 1;
-    auto m = Msg(1);
-    m.Receiver = &gone;
-    manager.AddMsg(m);
-    manager.AddMsg(Msg(2));
+TEST_F(TimerManager, AReceiverTakesItsMessagesWithIt) {
+  // Registered or not, and posted or active: nothing may call it once it is gone.
+  for (std::uint8_t registered : {0, 1}) {
+    {
+      Receiver gone;
+      gone.Registered = registered;
+      auto m = Msg(1);
+      m.Receiver = &gone;
+      manager.AddMsg(m);
+      manager.PostMsg(m);
+      manager.AddMsg(Msg(2));
+    }
+    EXPECT_EQ(manager.ActiveCount(), 1);
+    EXPECT_EQ(manager.PostedCount(), 0);
+    manager.Tick();
+    manager.Tick();
+    EXPECT_EQ(r.kinds, (std::vector<int>{2}));
+    r.kinds.clear();
   }
-  EXPECT_EQ(manager.ActiveCount(), 1);
-  manager.Tick();
-  EXPECT_EQ(r.kinds, (std::vector<int>{2}));
+}
+
+TEST(TimerManagerLifetime, AReceiverMayOutliveItsManager) {
+  struct Lasting : TTimersFriend {} receiver;
+  {
+    TSysTimeManager manager;
+    TSysTimeManagerMsg m;
+    m.Receiver = &receiver;
+    manager.AddMsg(m);
+  }
+  EXPECT_NE(receiver.Manager, nullptr);  // stale, and must not be touched when it goes
 }
 
 TEST_F(TimerManager, APassDoesNotNest) {
