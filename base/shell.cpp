@@ -11,6 +11,8 @@
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/text_codec.h"
+#include "platform/window/styles.h"
+#include "platform/window/user.h"
 #include "platform/message_box.h"
 #include "platform/plugin.h"
 
@@ -227,11 +229,14 @@ bool ShellExecuteAndWait(const char* file, const char* parameters, const char* f
     file = parameters;
     parameters = nullptr;
   }
-  const auto& ops = platform::GetWaitWindowOps();
-  if (wait && window && ops.minimise) ops.minimise(window);
+  if (wait && window) ShowWindow(window, SW_MINIMIZE);
   platform::ShellResult result = platform::ShellExecute(verb, file, parameters, folder, wait);
   if (wait && result.process.Running()) result.process.Wait();
-  if (wait && window && ops.restore) ops.restore(window);
+  if (wait && window) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+  }
   if (!result.Ok()) {
     std::string text = std::string(file ? file : "") + " " + (parameters ? parameters : "") + "\n\n" +
                        ShellErrorText(result.code);

@@ -33,11 +33,6 @@ CommandLineOverride& Override() {
   return o;
 }
 
-WaitWindowOps& WindowOps() {
-  static WaitWindowOps ops;
-  return ops;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A URL names its scheme before the colon; one letter is a drive.
@@ -372,9 +367,6 @@ std::optional<std::string> SpecialFolder(int csidl) {
   if (folder.isEmpty()) return std::nullopt;
   return ToWindowsPath(folder.toStdString());
 }
-
-void SetWaitWindowOps(WaitWindowOps ops) { WindowOps() = ops; }
-const WaitWindowOps& GetWaitWindowOps() { return WindowOps(); }
 
 }  // namespace platform
 

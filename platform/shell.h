@@ -113,14 +113,4 @@ ShellResult ShellExecute(const char* verb, const char* file, const char* paramet
 // for an id this layer does not know.
 std::optional<std::string> SpecialFolder(int csidl);
 
-// Minimising a window while a started process runs, and showing it again,
-// belong to the window layer, which installs them; until then windows stay
-// as they are.
-struct WaitWindowOps {
-  void (*minimise)(HWND window) = nullptr;
-  void (*restore)(HWND window) = nullptr;  // shown normally, in the foreground, on top
-};
-void SetWaitWindowOps(WaitWindowOps ops);
-const WaitWindowOps& GetWaitWindowOps();
-
 }  // namespace platform

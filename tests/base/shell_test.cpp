@@ -17,6 +17,9 @@
 #include "platform/paths.h"
 #include "platform/plugin.h"
 #include "platform/text_codec.h"
+#include "platform/window/styles.h"
+#include "platform/window/user.h"
+#include "platform/window/window.h"
 #include "tests/base/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -196,19 +199,26 @@ TEST(ShellExecution, FailuresShowTheShellsReason) {
   EXPECT_EQ(boxes.Shown()[0].text, dir.Win("gone.exe") + " \n\nThe specified file was not found.");
 }
 
-TEST(ShellExecution, WaitingMinimisesAndRestoresTheWindow) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  platform::SetWaitWindowOps({[](HWND) { calls.push_back("minimise"); }, [](HWND) { calls.push_back("restore"); }});
+TEST(ShellExecution, WaitingGivesTheWindowBackShownNormally) {
+  TWindow frame(nullptr, "Rahmen");
+  ASSERT_TRUE(frame.Create());
+  const HWND window = frame.GetHandle();
   testsupport::TempDir dir;
   Script(dir, "ok.sh", "exit 0");
-  const HWND window = reinterpret_cast<HWND>(0x10);
-  EXPECT_TRUE(ShellExecuteAndWait(dir.Win("ok.sh").c_str(), nullptr, nullptr, 1, "open", true, window));
-  platform::MessageBoxRecorder boxes;
-  EXPECT_FALSE(ShellExecuteAndWait(dir.Win("none.sh").c_str(), nullptr, nullptr, 1, "open", true, window));
+  for (const bool startsOk : {true, false}) {
+    ShowWindow(window, SW_SHOWMINIMIZED);
+    ASSERT_TRUE(IsIconic(window));
+    platform::MessageBoxRecorder boxes;
+    EXPECT_EQ(ShellExecuteAndWait(dir.Win(startsOk ? "ok.sh" : "none.sh").c_str(), nullptr, nullptr, 1, "open",
+                                  true, window),
+              startsOk);
+    EXPECT_FALSE(IsIconic(window)) << startsOk;  // also after a failure
+    EXPECT_TRUE(IsWindowVisible(window));
+  }
+  // Without waiting the window is left alone.
+  ShowWindow(window, SW_SHOWMINIMIZED);
   EXPECT_TRUE(ShellExecuteAndWait("Z:\\bin\\true", nullptr, nullptr, 1, "open", false, window));
-  platform::SetWaitWindowOps({});
-  EXPECT_EQ(calls, (std::vector<std::string>{"minimise", "restore", "minimise", "restore"}));
+  EXPECT_TRUE(IsIconic(window));
 }
 
 TEST(ShellExecution, RunProgramQuotesAndReportsTheCommandLine) {

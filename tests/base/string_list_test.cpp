@@ -6,6 +6,7 @@
 
 #include "base/serializers.h"
 #include "platform/profile.h"
+#include "platform/window/controls.h"
 #include "platform/window/window_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -161,7 +162,10 @@ TEST(StringTable, LookupsByNumber) {
 }
 
 TEST(StringNumbers, WindowNumbersReadCommasAsPoints) {
-  const HWND edit = reinterpret_cast<HWND>(0x3141);
+  TWindow parent(nullptr, "Eltern");
+  TEdit editControl(&parent, 101, "", 0, 0, 100, 20);
+  ASSERT_TRUE(parent.Create());
+  const HWND edit = editControl.GetHandle();
   struct Case { const char* text; int decimals; long double want; };
   const Case cases[] = {
       {"3,14159", 2, 3.14L}, {"  2.5 Euro", 1, 2.5L}, {"abc", 2, 0.0L}, {"-1,005", 0, -1.0L}, {"7,125", 2, 7.12L},
