@@ -95,3 +95,8 @@ bool IsGermanSystem() {
 bool ShowHelpTopic(HWND window, std::int32_t contextId, const char* helpFile) {
   return WinHelp(window, helpFile ? helpFile : "", HELP_CONTEXT, static_cast<std::uintptr_t>(contextId)) != FALSE;
 }
+
+DEFINE_RESPONSE_TABLE(THelpButton, TButton,
+  EV_NOTIFY_AT_CHILD(BN_CLICKED, BnClicked))
+
+void THelpButton::BnClicked() { ShowHelpTopic(GetHandle(), HelpContext, HelpFile.empty() ? nullptr : HelpFile.c_str()); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/window/controls.h"
 #include "platform/win_types.h"
 
 // A value type: every construction reads the current values.
@@ -42,3 +43,22 @@ bool IsGermanSystem();
 
 // Shows a topic of a help file (an empty name when none is given).
 bool ShowHelpTopic(HWND window, std::int32_t contextId, const char* helpFile);
+
+// A push button that shows its help topic when clicked; the parent does not
+// see the click.
+class THelpButton : public TButton {
+ public:
+  THelpButton(TWindow* parent, int resourceId, std::int32_t helpContext, std::string helpFile,
+              TModule* module = nullptr)
+      : TButton(parent, resourceId, module), HelpContext(helpContext), HelpFile(std::move(helpFile)) {}
+  THelpButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, std::int32_t helpContext,
+              std::string helpFile)
+      : TButton(parent, id, text, x, y, w, h), HelpContext(helpContext), HelpFile(std::move(helpFile)) {}
+
+  void BnClicked();
+
+  std::int32_t HelpContext;
+  std::string HelpFile;
+
+  DECLARE_RESPONSE_TABLE(THelpButton);
+};

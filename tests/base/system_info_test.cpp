@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
+#include "platform/window/controls.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -109,4 +111,32 @@ TEST(SystemInfo, WindowsVersionTests) {
 TEST(SystemInfo, HelpWithoutAFileShowsNothing) {
   EXPECT_FALSE(ShowHelpTopic(nullptr, 12, nullptr));
   EXPECT_FALSE(ShowHelpTopic(nullptr, 12, "C:\\nowhere\\help.hlp"));
+}
+
+namespace {
+
+class HelpDialog : public TWindow {
+ public:
+  HelpDialog() : TWindow(nullptr, "Aktion") {}
+  void HelpNotified() { ++parentSaw; }
+  int parentSaw = 0;
+  DECLARE_RESPONSE_TABLE(HelpDialog);
+};
+DEFINE_RESPONSE_TABLE(HelpDialog, TWindow,
+  EV_CHILD_NOTIFY(998, BN_CLICKED, HelpNotified))
+
+}  // namespace
+
+TEST(SystemInfo, HelpButtonsHandleTheirOwnClick) {
+  HelpDialog withPlain;
+  auto* plain = new TButton(&withPlain, 998, "Hilfe", 0, 0, 60, 20);
+  ASSERT_TRUE(withPlain.Create());
+  plain->Click();
+  EXPECT_EQ(withPlain.parentSaw, 1);  // a plain button's click reaches its parent
+
+  HelpDialog withHelp;
+  auto* help = new THelpButton(&withHelp, 998, "Hilfe", 0, 0, 60, 20, 4711, "C:\\nowhere\\zav.hlp");
+  ASSERT_TRUE(withHelp.Create());
+  help->Click();
+  EXPECT_EQ(withHelp.parentSaw, 0);  // the help button's own table takes it
 }
