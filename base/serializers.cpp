@@ -4,6 +4,25 @@
 
 namespace {
 
+// A TBaseFile at its current position.
+class TBaseFileBytes : public TByteSink, public TByteSource {
+ public:
+  explicit TBaseFileBytes(TBaseFile& file) : file_(file) {}
+  bool Put(const void* data, std::size_t count) override { return file_.Write(data, count) == count; }
+  bool Get(void* data, std::size_t count) override { return file_.Read(data, count) == count; }
+  std::uint64_t Remaining() const override {
+    const std::int64_t at = file_.Position();
+    const std::int64_t end = file_.SeekToEnd();
+    file_.Seek(at);
+    return at >= 0 && end > at ? static_cast<std::uint64_t>(end - at) : 0;
+  }
+  std::int64_t Position() const override { return file_.Position(); }
+  bool Seek(std::int64_t position) override { return file_.Seek(position) == position; }
+
+ private:
+  TBaseFile& file_;
+};
+
 // One body for the TFile and TMemStream forms of each encoding.
 template <typename Target>
 struct Fields {
@@ -90,4 +109,37 @@ bool ReadTextFile(std::string_view path, std::string& text) {
   if (file.Read(bytes.data(), bytes.size()) != static_cast<long>(bytes.size())) return false;
   text.assign(bytes.c_str());
   return true;
+}
+
+bool WriteString(TBaseFile& f, std::string_view text) {
+  TBaseFileBytes bytes(f);
+  return TFieldWriter(bytes).String(text);
+}
+bool ReadString(TBaseFile& f, std::string& text) {
+  TBaseFileBytes bytes(f);
+  return TFieldReader(bytes).String(text);
+}
+bool WriteLongString(TBaseFile& f, std::string_view text) {
+  TBaseFileBytes bytes(f);
+  return TFieldWriter(bytes).LongString(text);
+}
+bool ReadLongString(TBaseFile& f, std::string& text) {
+  TBaseFileBytes bytes(f);
+  return TFieldReader(bytes).LongString(text);
+}
+bool WriteFontData(TBaseFile& f, const TChooseFontDialog::TData& font) {
+  TBaseFileBytes bytes(f);
+  return TFieldWriter(bytes).FontData(font);
+}
+bool ReadFontData(TBaseFile& f, TChooseFontDialog::TData& font) {
+  TBaseFileBytes bytes(f);
+  return TFieldReader(bytes).FontData(font);
+}
+bool WriteDib(TBaseFile& f, const TDib* dib) {
+  TBaseFileBytes bytes(f);
+  return TFieldWriter(bytes).Dib(dib);
+}
+HGLOBAL ReadDib(TBaseFile& f) {
+  TBaseFileBytes bytes(f);
+  return TFieldReader(bytes).Dib();
 }

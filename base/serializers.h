@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/field_io.h"
+#include "base/file_classes.h"
 #include "base/mem_stream.h"
 #include "platform/file.h"
 
@@ -53,6 +54,18 @@ bool ReadLongString(int handle, std::string& text);
 // read; false on a short transfer and for a missing stream.
 bool WriteStringToStream(std::FILE* stream, std::string_view text);
 bool ReadStringFromStream(std::FILE* stream, std::string& text);
+
+// The same encodings through a TBaseFile's Read and Write, which raise
+// TReadWriteException when a write is short; a read never goes past the
+// file's end (the field fails instead).
+bool WriteString(TBaseFile& file, std::string_view text);
+bool ReadString(TBaseFile& file, std::string& text);
+bool WriteLongString(TBaseFile& file, std::string_view text);
+bool ReadLongString(TBaseFile& file, std::string& text);
+bool WriteFontData(TBaseFile& file, const TChooseFontDialog::TData& font);
+bool ReadFontData(TBaseFile& file, TChooseFontDialog::TData& font);
+bool WriteDib(TBaseFile& file, const TDib* dib);
+HGLOBAL ReadDib(TBaseFile& file);
 
 // The whole file into the text, cut at its first zero byte; false when the
 // file does not exist or cannot be opened or read.

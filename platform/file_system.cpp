@@ -162,6 +162,9 @@ std::vector<FolderEntry> ListFolder(std::string_view windowsFolder) {
     FolderEntry e;
     e.name = Utf8ToCp1252(it->path().filename().string());
     e.attributes = AttributesOf(st, path);
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      e.attributes = (e.attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     entries.push_back(std::move(e));
   }
