@@ -7,6 +7,19 @@
 #include "platform/logfont.h"
 #include "platform/win_types.h"
 
+// Dialog flags the records carry.
+constexpr DWORD CF_SCREENFONTS = 0x00000001;
+constexpr DWORD CF_PRINTERFONTS = 0x00000002;
+constexpr DWORD CF_BOTH = CF_SCREENFONTS | CF_PRINTERFONTS;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+constexpr DWORD CF_EFFECTS = 0x00000100;
+constexpr DWORD CF_LIMITSIZE = 0x00002000;
+constexpr DWORD CF_FORCEFONTEXIST = 0x00010000;
+constexpr DWORD CF_SCALABLEONLY = 0x00020000;
+constexpr DWORD CF_TTONLY = 0x00040000;
+constexpr WORD SCREEN_FONTTYPE = 0x2000;
+constexpr WORD PRINTER_FONTTYPE = 0x4000;
+
 class TChooseFontDialog {
  public:
   struct TData {

@@ -9,6 +9,8 @@
 #include "platform/global_memory.h"
 #include "platform/win_types.h"
 
+class QImage;
+
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER {
   WORD bfType;  // "BM"
@@ -42,6 +44,12 @@ struct RGBQUAD {
   BYTE rgbReserved = 0;
 };
 static_assert(sizeof(RGBQUAD) == 4);
+
+// A header with its colour table, as the DIB drawing functions take it.
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
@@ -92,3 +100,29 @@ class TDib {
  private:
   HGLOBAL block_ = nullptr;
 };
+
+namespace platform {
+
+// Pixels per metre of the headers the system makes (75 pixels per inch).
+constexpr LONG kDibPixelsPerMeter = 2953;
+
+// The picture of a DIB as a QImage, rows top-down whatever the DIB's order:
+// 1 bit becomes Format_Mono and 4 and 8 bits Format_Indexed8, all three
+// with the colour table; 16 bits Format_RGB555 (or RGB16 for 5-6-5 bit
+// fields), 24 bits Format_BGR888, 32 bits Format_RGB32; run-length encoded
+// 4- and 8-bit DIBs are expanded. A null image when the header is not one
+// of these or the pixel bytes run past bitsSize.
+QImage DibToImage(const BITMAPINFOHEADER& header, const RGBQUAD* colours, std::size_t colourCount, const BYTE* bits,
+                  std::size_t bitsSize);
+QImage DibToImage(const TDib& dib);
+
+// A packed DIB of the image at the bit depth (1, 4, 8, 16, 24 or 32; 0
+// takes the depth that fits the image's format). An indexed image keeps its
+// colour table and indexes when they fit; other images are reduced to the
+// colours of the depth (1 bit black and white, 4 bits the 16 standard
+// colours, 8 bits a table of the image's own colours). 16 bits is 5-5-5,
+// or 5-6-5 bit fields for a Format_RGB16 image. Bottom-up rows unless
+// topDown (negative height). An empty TDib for a null image.
+TDib DibFromImage(const QImage& image, WORD bitCount = 0, bool topDown = false);
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include "base/shell.h"
 #include "base/system_info.h"
 #include "platform/last_error.h"
+#include "platform/window/controls.h"
+#include "platform/window/styles.h"
 #include "tests/base/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,7 +81,11 @@ TEST(TextFile, WholeFileUpToItsFirstZero) {
 }
 
 TEST(ControlText, EditAndComboTextsRoundTripInFull) {
-  HWND edit = reinterpret_cast<HWND>(0x100), combo = reinterpret_cast<HWND>(0x200);
+  TWindow parent(nullptr, "Eltern");
+  TEdit editControl(&parent, 101, "", 0, 0, 100, 20);
+  TComboBox comboControl(&parent, 102, 0, 30, 100, 80, CBS_DROPDOWN);
+  ASSERT_TRUE(parent.Create());
+  HWND edit = editControl.GetHandle(), combo = comboControl.GetHandle();
   const std::string longText(5000, 'x');
   SetEditText(longText, edit);
   SetComboText("Auswahl \xE4", combo);

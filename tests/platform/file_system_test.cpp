@@ -8,7 +8,6 @@
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/system_language.h"
-#include "platform/window/window_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -210,15 +209,4 @@ TEST(SystemLanguage, LocaleNamesToLanguageIds) {
       {"", 1033},            {"xx_YY", 1033},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::LangIdFromLocaleName(c.locale), c.id) << c.locale;
-}
-
-TEST(WindowText, HeadlessTextsByHandle) {
-  HWND w = reinterpret_cast<HWND>(0x42);
-  EXPECT_EQ(GetWindowTextLength(w), 0);
-  EXPECT_TRUE(SetWindowText(w, "Fenster"));
-  EXPECT_EQ(GetWindowTextLength(w), 7);
-  char buffer[5];
-  EXPECT_EQ(GetWindowText(w, buffer, 5), 4);
-  EXPECT_STREQ(buffer, "Fens");
-  EXPECT_FALSE(SetWindowText(nullptr, "x"));
 }

@@ -1,0 +1,104 @@
+#include "base/video_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/display_modes.h"
+
+namespace {
+
+// A display with a list of modes; it accepts what is not refused.
+class FakeModes : public platform::DisplayModeProvider {
+ public:
+  std::vector<platform::DisplayMode> modes;
+  std::vector<platform::DisplayMode> refused;
+  std::vector<DWORD> flags;
+  platform::DisplayMode current{32, 800, 600, 60};
+  bool Current(platform::DisplayMode& m) override {
+    m = current;
+    return true;
+  }
+  std::vector<platform::DisplayMode> Modes() override { return modes; }
+  LONG Change(const platform::DisplayMode* m, DWORD f) override {
+    flags.push_back(f);
+    if (!m) return DISP_CHANGE_SUCCESSFUL;
+    for (const auto& r : refused)
+      if (r.bitsPerPixel == m->bitsPerPixel && r.width == m->width && r.refreshRate == m->refreshRate)
+        return DISP_CHANGE_BADMODE;
+    if (!(f & CDS_TEST)) current = *m;
+    return DISP_CHANGE_SUCCESSFUL;
+  }
+};
+
+struct DisplayModes : ::testing::Test {
+  FakeModes fake;
+  platform::DisplayModeProvider* previous = nullptr;
+  void SetUp() override { previous = platform::SetDisplayModeProvider(&fake); }
+  void TearDown() override { platform::SetDisplayModeProvider(previous); }
+};
+
+TEST_F(DisplayModes, BestModeHasTheMostBitsThenTheHighestRefresh) {
+  fake.modes = {{16, 1024, 768, 60}, {32, 1024, 768, 60}, {32, 1024, 768, 85}, {16, 1024, 768, 85},
+                {32, 1280, 1024, 100}, {32, 1024, 600, 120}};
+  CVideoMode best;
+  ASSERT_TRUE(FindBestVideoMode(CVideoMode(8, 1024, 768, 0), best));
+  EXPECT_EQ(best.BitsPerPixel, 32u);
+  EXPECT_EQ(best.RefreshRate, 85u);
+  EXPECT_EQ(best.Height, 768u);
+  // A mode the test change refuses is skipped.
+  fake.refused = {{32, 1024, 768, 85}};
+  ASSERT_TRUE(FindBestVideoMode(CVideoMode(0, 1024, 768, 0), best));
+  EXPECT_EQ(best.RefreshRate, 60u);
+  EXPECT_EQ(best.BitsPerPixel, 32u);
+  EXPECT_FALSE(FindBestVideoMode(CVideoMode(32, 640, 480, 0), best));
+}
+
+TEST_F(DisplayModes, AWantedSizeOfZeroChoosesNothing) {
+  fake.modes = {{32, 1024, 768, 60}};
+  CVideoMode best(1, 2, 3, 4);
+  EXPECT_FALSE(FindBestVideoMode(CVideoMode(32, 1024, 0, 0), best));
+  EXPECT_FALSE(FindBestVideoMode(CVideoMode(32, 0, 768, 0), best));
+  EXPECT_EQ(best.Width, 2u);
+  EXPECT_TRUE(fake.flags.empty());
+}
+
+TEST_F(DisplayModes, HeightTakesNoPartInEqualityOrOrder) {
+  EXPECT_EQ(CVideoMode(32, 1024, 768, 60), CVideoMode(32, 1024, 600, 60));
+  EXPECT_TRUE(CVideoMode(32, 800, 600, 60) < CVideoMode(16, 1024, 768, 60));
+  EXPECT_TRUE(CVideoMode(16, 1024, 768, 85) < CVideoMode(32, 1024, 768, 60));
+  CVideoModeList list;
+  list.Add(CVideoMode(32, 1024, 768, 60));
+  list.Add(CVideoMode(32, 800, 600, 60));
+  list.Add(CVideoMode(32, 1024, 600, 60));  // equal to the first: goes after it
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[0].Width, 800u);
+  EXPECT_EQ(list[1].Height, 768u);
+  EXPECT_EQ(list[2].Height, 600u);
+  EXPECT_EQ(list[list.Find(CVideoMode(32, 800, 1, 60))].Width, 800u);
+  EXPECT_EQ(list.Find(CVideoMode(24, 800, 600, 60)), -1);
+}
+
+TEST_F(DisplayModes, SwitchCarriesOnlyTheGivenFieldsAndLeavesTheStoredModeAlone) {
+  EXPECT_EQ(SetVideoMode(CVideoMode(16, 1024, 768, 0)), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(fake.current.refreshRate, 0u);
+  EXPECT_EQ(fake.flags.back(), CDS_RESET | CDS_SET_PRIMARY | CDS_FULLSCREEN);
+  SetVideoModePermanent(CVideoMode(32, 800, 600, 60));
+  EXPECT_EQ(fake.flags.back(), CDS_RESET | CDS_SET_PRIMARY | CDS_UPDATEREGISTRY);
+  CVideoMode now;
+  ASSERT_TRUE(GetCurrentVideoMode(now));
+  EXPECT_EQ(now, CVideoMode(32, 800, 600, 60));
+  EXPECT_STREQ(DisplayChangeResultText(-2), "ChangeDisplaySettings: The graphics mode is not supported\n");
+  EXPECT_STREQ(DisplayChangeResultText(7), "ChangeDisplaySettings: Unexpected error value\n");
+}
+
+TEST(DesktopDisplayModes, OtherModesFailAndTheProgramCarriesOn) {
+  CVideoMode now;
+  ASSERT_TRUE(GetCurrentVideoMode(now));
+  EXPECT_GT(now.Width, 0u);
+  CVideoModeList list;
+  ASSERT_TRUE(EnumVideoModes(list));
+  EXPECT_EQ(SetVideoMode(now), DISP_CHANGE_SUCCESSFUL);  // the mode it has
+  EXPECT_EQ(SetVideoMode(CVideoMode(now.BitsPerPixel, now.Width + 1, now.Height, 0)), DISP_CHANGE_BADMODE);
+  EXPECT_EQ(RestoreVideoMode(), DISP_CHANGE_SUCCESSFUL);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "base/window_helpers.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "base/common_dialogs.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dialog_answers.h"
+
+namespace {
+
+TEST(FitRectKeepAspect, Cases) {
+  struct Case {
+    int sw, sh, tw, th;
+    bool stretch;
+    TRect want;
+  };
+  const Case cases[] = {
+      {100, 50, 400, 300, false, {150, 125, 250, 175}},
+      {100, 50, 400, 300, true, {0, 50, 400, 250}},
+      {800, 600, 400, 400, false, {0, 50, 400, 350}},
+      {600, 800, 400, 400, false, {50, 0, 350, 400}},
+      {1000, 100, 400, 30, false, {50, 0, 350, 30}},
+  };
+  for (const auto& c : cases) {
+    TRect r;
+    EXPECT_TRUE(FitRectKeepAspect(c.sw, c.sh, c.tw, c.th, c.stretch, r));
+    EXPECT_EQ(r, c.want) << c.sw << "x" << c.sh << " in " << c.tw << "x" << c.th;
+  }
+  TRect r(1, 2, 3, 4);
+  EXPECT_FALSE(FitRectKeepAspect(0, 10, 10, 10, false, r));
+  EXPECT_EQ(r, TRect());
+}
+
+TEST(FontData, InitFontDataFillsTheRecord) {
+  TChooseFontDialog::TData d;
+  InitFontData(d, 12, false, nullptr);
+  EXPECT_EQ(d.PointSize, 120);
+  EXPECT_EQ(d.LogFont.lfHeight, 12);
+  EXPECT_STREQ(d.LogFont.lfFaceName, "Arial");
+  EXPECT_EQ(d.Flags, 0x10103u);
+  EXPECT_EQ(d.FontType, 0x6000);
+  EXPECT_EQ(d.LogFont.lfOutPrecision, 11);
+  EXPECT_EQ(d.LogFont.lfQuality, 6);
+  InitFontData(d, 9, true, "Times New Roman");
+  EXPECT_EQ(d.Flags, 0x30103u);
+  EXPECT_STREQ(d.LogFont.lfFaceName, "Times New Roman");
+  const int dpi = platform::ScreenLogPixelsY();
+  EXPECT_EQ(PointSizeToFontHeight(90), -(90 * dpi / 720));
+  InitFontDataFromPoints(d, 10, false, nullptr);
+  EXPECT_EQ(d.LogFont.lfHeight, -platform::MulDiv(10, dpi, 72));
+}
+
+struct Frame : ::testing::Test {
+  TWindow window{nullptr, "Hilfen"};
+  void SetUp() override {
+    window.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    window.Attr.W = 300;
+    window.Attr.H = 200;
+    ASSERT_TRUE(window.Create());
+  }
+};
+
+using Helpers = Frame;
+
+TEST_F(Helpers, EllipsizeKeepsTheLongestEndingThatFits) {
+  auto* label = new TStatic(&window, 10, "", 0, 0, 120, 20);
+  ASSERT_TRUE(label->Create());
+  EXPECT_STREQ(EllipsizeTextToWidth(label, "kurz"), "kurz");
+  const std::string path = "C:\\PROGRAMME\\ZAV\\BILDER\\SOMMER\\Strand.bmp";
+  const std::string shown = EllipsizeTextToWidth(label, path.c_str());
+  ASSERT_EQ(shown.substr(0, 3), "...");
+  const std::string ending = shown.substr(3);
+  EXPECT_EQ(path.substr(path.size() - ending.size()), ending);
+  EXPECT_LE(GetTextWidth(label, shown.c_str()), 120);
+  const std::string longer = "..." + path.substr(path.size() - ending.size() - 1);
+  EXPECT_GT(GetTextWidth(label, longer.c_str()), 120);
+  EXPECT_EQ(EllipsizeTextToWidth(label, ""), nullptr);
+  EXPECT_EQ(EllipsizeTextToWidth(nullptr, "x"), nullptr);
+}
+
+TEST_F(Helpers, ListsAndCombosTakeItemsWithData) {
+  auto* list = new TListBox(&window, 11, 0, 0, 100, 100);
+  auto* combo = new TComboBox(&window, 12, 0, 0, 100, 100, CBS_DROPDOWNLIST);
+  ASSERT_TRUE(list->Create() && combo->Create());
+  for (TListBox* box : {list, static_cast<TListBox*>(combo)}) {
+    std::string text = "alt";
+    EXPECT_FALSE(GetSelectedItemText(box, text));
+    EXPECT_EQ(text, "");
+    AddListItemWithData(box, "Eins", 101);
+    AddListItemWithData(box, "Zwei", 202);
+    EXPECT_TRUE(SelectItemByData(box, 202));
+    EXPECT_TRUE(GetSelectedItemText(box, text));
+    EXPECT_EQ(text, "Zwei");
+    EXPECT_FALSE(SelectItemByData(box, 303));
+  }
+  int current = 0, other = 0;
+  list->SetSelIndex(1);
+  ASSERT_TRUE(MoveListItemUp(list, current, other));
+  EXPECT_EQ(list->GetString(0), "Zwei");
+  EXPECT_EQ(list->GetItemData(1), 101);
+  EXPECT_FALSE(MoveListItemUp(list, current, other));
+  ASSERT_TRUE(ReplaceListItemText(list, "Drei", 0));
+  EXPECT_EQ(list->GetString(0), "Drei");
+  EXPECT_EQ(list->GetItemData(0), 202);
+  std::string moved;
+  ASSERT_TRUE(MoveListItemToList(list, combo, 0, 7, moved));
+  EXPECT_EQ(moved, "Drei");
+  EXPECT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(combo->GetString(2), "Drei");  // after the combo's selected item
+  EXPECT_EQ(combo->GetItemData(2), 7);
+  UpdateHorizontalExtent(list, 4);
+  EXPECT_EQ(list->GetHorizontalExtent(), GetTextWidth(list, "Eins") + 4);
+}
+
+TEST_F(Helpers, EscapeStopsThePumpAndIsStillDispatched) {
+  bool stop = false;
+  EXPECT_TRUE(PumpMessageStopOnEscape(&stop));  // nothing waits
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QCoreApplication::sendEvent(window.ClientWidget(), &esc);
+  EXPECT_FALSE(PumpMessageStopOnEscape(&stop));
+  EXPECT_TRUE(stop);
+  PumpAllMessages();
+  // A quit taken during a long operation is passed on.
+  PostQuitMessage(4);
+  PumpAllMessages();
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 4u);
+}
+
+TEST_F(Helpers, DialogItemRectanglesAndCentring) {
+  auto* placeholder = new TStatic(&window, 20, "", 30, 40, 50, 60);
+  ASSERT_TRUE(placeholder->Create());
+  TRect r;
+  ASSERT_TRUE(GetDlgItemClientRect(&window, 20, r, false));
+  EXPECT_EQ(r, TRect(30, 40, 80, 100));
+  EXPECT_FALSE(GetDlgItemClientRect(&window, 99, r, false));
+  ASSERT_TRUE(GetStaticItemClientRect(&window, 20, r));
+  EXPECT_FALSE(IsWindow(placeholder->GetHandle()));
+  auto* child = new TWindow(&window);
+  child->Attr.W = 100;
+  child->Attr.H = 50;
+  ASSERT_TRUE(child->Create());
+  CenterWindow(child, &window);
+  EXPECT_EQ(child->Widget()->pos(), QPoint(100, 75));
+}
+
+TEST(CommonDialogs, FileDialogDefaultsAndTheSecondAttempt) {
+  platform::DialogAnswers answers;
+  char path[MAX_PATH] = "C:\\BUCH\\Alt.zrt";
+  answers.AnswerFile("C:\\BUCH\\Neu.zrt");
+  ASSERT_TRUE(RunFileDialog(nullptr, path, true, "ZRT-Dateien (*.zrt)|*.zrt|", nullptr, OFN_FILEMUSTEXIST, nullptr,
+                            "C:\\BUCH"));
+  EXPECT_STREQ(path, "C:\\BUCH\\Neu.zrt");
+  ASSERT_EQ(answers.FileRequests.size(), 1u);
+  const auto& q = answers.FileRequests[0];
+  EXPECT_EQ(q.defaultExt, "*");
+  EXPECT_EQ(q.fileName, "C:\\BUCH\\Alt.zrt");
+  EXPECT_EQ(q.flags, OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_NOCHANGEDIR);
+  ASSERT_EQ(q.filters.size(), 1u);
+  EXPECT_EQ(q.filters[0].second, "*.zrt");
+
+  // A name of 260 characters or more is not offered; a refusal gets one retry.
+  std::string longName(300, 'a');
+  char big[400];
+  std::strcpy(big, longName.c_str());
+  answers.FailCommon(platform::CommonDialogKind::File);
+  answers.AnswerFile("C:\\x.txt");
+  ASSERT_TRUE(RunFileDialog(nullptr, big, false, "", "txt", 0, nullptr, nullptr));
+  ASSERT_EQ(answers.FileRequests.size(), 3u);
+  EXPECT_EQ(answers.FileRequests[1].fileName, "");
+  EXPECT_EQ(answers.FileRequests[1].defaultExt, "txt");
+  EXPECT_FALSE(answers.FileRequests[1].open);
+  answers.CancelCommon(platform::CommonDialogKind::File);
+  EXPECT_FALSE(RunFileDialog(nullptr, path, true, "", nullptr, 0, nullptr, nullptr));
+  EXPECT_STREQ(path, "C:\\BUCH\\Neu.zrt");
+}
+
+TEST(CommonDialogs, CustomColoursStartAsAGreyRampAndSurvive) {
+  platform::DialogAnswers answers;
+  COLORREF color = RGB(1, 2, 3);
+  answers.AnswerColor(RGB(255, 0, 0), {{3, RGB(9, 8, 7)}});
+  ASSERT_TRUE(RunColorDialog(nullptr, color));
+  EXPECT_EQ(color, RGB(255, 0, 0));
+  ASSERT_EQ(answers.ColorRequests.size(), 1u);
+  const auto& first = answers.ColorRequests[0];
+  EXPECT_EQ(first.color, RGB(1, 2, 3));
+  EXPECT_EQ(first.custom[0], 0x010101u);
+  EXPECT_EQ(first.custom[1], 0x101010u);
+  EXPECT_EQ(first.custom[15], 0xF0F0F0u);
+  answers.CancelCommon(platform::CommonDialogKind::Color);
+  EXPECT_FALSE(RunColorDialog(nullptr, color));
+  EXPECT_EQ(color, RGB(255, 0, 0));
+  EXPECT_EQ(answers.ColorRequests[1].custom[3], RGB(9, 8, 7));
+}
+
+TEST(CommonDialogs, FoldersAndFonts) {
+  platform::DialogAnswers answers;
+  char folder[MAX_PATH] = "  C:\\DATEN\\\\ ";
+  answers.AnswerFolder("C:\\ZIEL");
+  ASSERT_TRUE(BrowseForFolder(nullptr, folder, nullptr));
+  EXPECT_STREQ(folder, "C:\\ZIEL");
+  EXPECT_EQ(answers.FolderRequests[0].folder, "C:\\DATEN");
+  EXPECT_EQ(answers.FolderRequests[0].title, "W\xE4hlen Sie ein Verzeichnis aus:");
+  char target[MAX_PATH] = "C:\\";
+  answers.AnswerFolder("C:\\PROGRAMME\\ZAV");
+  ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "C:\\PROGRAMME\\ZAV\\");
+  char empty[MAX_PATH] = "";
+  EXPECT_FALSE(RunTargetFolderDialog(nullptr, empty));
+  answers.CancelCommon(platform::CommonDialogKind::Folder);
+  EXPECT_FALSE(BrowseForFolder(nullptr, folder, "Titel"));
+  EXPECT_STREQ(folder, "C:\\ZIEL");
+
+  TChooseFontDialog::TData font;
+  InitFontData(font, 12, true, "Arial");
+  LOGFONT chosen;
+  chosen.lfHeight = -16;
+  std::strcpy(chosen.lfFaceName, "Courier New");
+  answers.AnswerFont(chosen, 120, RGB(0, 0, 255));
+  ASSERT_TRUE(RunFontDialog(nullptr, font));
+  EXPECT_STREQ(font.LogFont.lfFaceName, "Courier New");
+  EXPECT_EQ(font.PointSize, 120);
+  EXPECT_EQ(font.Color, RGB(0, 0, 255));
+  EXPECT_NE(answers.FontRequests[0].flags & CF_INITTOLOGFONTSTRUCT, 0u);
+  EXPECT_STREQ(answers.FontRequests[0].font.lfFaceName, "Arial");
+}
+
+}  // namespace
