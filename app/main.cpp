@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/version.h"
+#include "book/program_title.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ void PrintUsage() {
       "        zavrun32 -loadexternal_file=<Container>?<Buch>?<Fenster>\n"
       "  --help     diese Hilfe\n"
       "  --version  Programmversion\n",
-      kProgramTitle);
+      ProgramTitle.c_str());
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s\n", kProgramTitle);
+      std::printf("%s\n", ProgramTitle.c_str());
       return 0;
     }
   }

@@ -119,6 +119,12 @@ bool TFieldWriter::UInt32(std::uint32_t value) {
   return Bytes(b, sizeof b);
 }
 
+bool TFieldWriter::Double(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return UInt32(static_cast<std::uint32_t>(bits)) && UInt32(static_cast<std::uint32_t>(bits >> 32));
+}
+
 bool TFieldWriter::Rect(const TRect& r) {
   std::uint8_t b[16];
   Put32(b, static_cast<std::uint32_t>(r.left));
@@ -238,6 +244,14 @@ bool TFieldReader::Int32(std::int32_t& value) {
   std::uint32_t v;
   if (!UInt32(v)) return false;
   value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool TFieldReader::Double(double& value) {
+  std::uint8_t b[8];
+  if (!Bytes(b, sizeof b)) return false;
+  const std::uint64_t bits = Get32(b) | (static_cast<std::uint64_t>(Get32(b + 4)) << 32);
+  std::memcpy(&value, &bits, sizeof value);
   return true;
 }
 

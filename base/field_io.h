@@ -112,6 +112,8 @@ class TFieldWriter {
   bool Int16(std::int16_t value) { return UInt16(static_cast<std::uint16_t>(value)); }
   bool UInt32(std::uint32_t value);
   bool Int32(std::int32_t value) { return UInt32(static_cast<std::uint32_t>(value)); }
+  // 8 bytes, IEEE double, little-endian.
+  bool Double(double value);
   bool Rect(const TRect& r);
   bool Point(const TPoint& p);
   bool Size(const TSize& s);
@@ -144,6 +146,7 @@ class TFieldReader {
   bool Int16(std::int16_t& value);
   bool UInt32(std::uint32_t& value);
   bool Int32(std::int32_t& value);
+  bool Double(double& value);
   bool Rect(TRect& r);
   bool Point(TPoint& p);
   bool Size(TSize& s);
