@@ -1,0 +1,3 @@
+#pragma once
+// Stands in for the object manager until it joins.
+class TObjectManager {};
