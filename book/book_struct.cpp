@@ -69,7 +69,7 @@ TBookStruct::~TBookStruct() {
   PendingActionQueue = nullptr;
   Strings.clear();
   PageTable.clear();
-  ObjectManager.reset();
+  objectManager_.reset();
   BookFile.reset();
   if (!TempFileName.empty() && FileExists(TempFileName)) DeleteFile(TempFileName.c_str());
   SetOpenBook(previousOpenBook_ == this ? nullptr : previousOpenBook_);

@@ -148,6 +148,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TSize PageSize() const override;
   TDatabaseAccess* Database() override { return DatabaseAccess; }
   TPageObjectServices* PageObjects() override;
+  // The object manager of the page on show (created when the file opens).
+  TObjectManager* ObjectManager() { return objectManager_.get(); }
 
   // --- members ---
   std::vector<std::int32_t> VisitedPages;
@@ -156,7 +158,6 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TSysTimeManager* TimeManager = nullptr;  // owned by SystemTimer
   std::vector<std::string> Strings;
   std::vector<TPagePointer> PageTable;
-  std::unique_ptr<TObjectManager> ObjectManager;
   TObjectWindow* PageWindow = nullptr;  // not owned
   std::unique_ptr<TFile> BookFile;
   std::string TempFileName;
@@ -203,6 +204,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void ShowObject(std::int32_t objectId);
 
   Clock clock_;
+  std::unique_ptr<TObjectManager> objectManager_;
   std::unique_ptr<TPendingActionQueue> pending_;
   std::unique_ptr<TAnimationList> flcAnimations_;
   std::unique_ptr<TAnimationList> bitmapAnimations_;

@@ -5,7 +5,7 @@
 
 #include "book/object_manager_pending.h"
 
-void TBookStruct::CreateObjectManager() { ObjectManager = std::make_unique<TObjectManager>(); }
+void TBookStruct::CreateObjectManager() { objectManager_ = std::make_unique<TObjectManager>(); }
 void TBookStruct::HandFileToObjectManager() {}
 bool TBookStruct::ReadBookWideRecords() { return true; }
 void TBookStruct::LoadCurrentPage(std::int32_t) {}
