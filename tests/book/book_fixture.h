@@ -1,0 +1,164 @@
+#pragma once
+// A stand-in for the open book (version, path modes, resolver, used files,
+// menu-entry ids, database, object services) and byte helpers for stored
+// records.
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/field_io.h"
+#include "base/mem_stream.h"
+#include "book/database_access.h"
+#include "book/object_services.h"
+#include "book/open_book.h"
+#include "platform/text_codec.h"
+
+namespace booktest {
+
+inline std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+inline std::string Le32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+inline std::string Str(std::string_view text) { return Le16(static_cast<std::uint16_t>(text.size())) + std::string(text); }
+
+// What a writer produces.
+inline std::string Written(const std::function<bool(TFieldWriter&)>& write, bool* ok = nullptr) {
+  TMemStream stream;
+  stream.Open();
+  TFieldWriter writer(stream);
+  const bool done = write(writer);
+  if (ok) *ok = done;
+  return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size());
+}
+
+// Runs a reader over the bytes; `consumed` is where it stopped.
+inline bool ReadFrom(const std::string& bytes, const std::function<bool(TFieldReader&)>& read,
+                     std::size_t* consumed = nullptr) {
+  TMemStream stream;
+  stream.Open();
+  stream.Write(bytes.data(), static_cast<long>(bytes.size()));
+  stream.Seek(0);
+  TFieldReader reader(stream);
+  const bool ok = read(reader);
+  if (consumed) *consumed = stream.Position();
+  return ok;
+}
+
+struct TUsedFile {
+  std::string Path;
+  int Mode;
+  TUsedFileKind Kind;
+  bool operator==(const TUsedFile&) const = default;
+};
+
+class TTestDatabase : public TDatabaseAccess {
+ public:
+  const TDatabaseField* FindField(std::string_view name) override {
+    for (const auto& f : Fields)
+      if (platform::EqualNoCase(f.Name, name)) return &f;
+    return nullptr;
+  }
+  int FieldCount() const override { return static_cast<int>(Fields.size()); }
+  const TDatabaseField* FieldAt(int i) const override { return &Fields[static_cast<std::size_t>(i)]; }
+  bool CurrentRecord(std::int32_t& entry, std::int32_t& key) override {
+    if (CurrentEntry < 0) return false;
+    entry = CurrentEntry;
+    key = OutsideKey;
+    return true;
+  }
+  bool GetValue(std::int32_t entry, int index, std::string& value) override {
+    auto it = Values.find({entry, index});
+    if (it == Values.end()) return false;
+    value = it->second;
+    return true;
+  }
+  bool SetValue(std::int32_t entry, int index, const std::string& value) override {
+    Values[{entry, index}] = value;
+    return true;
+  }
+  const TOutsideConnection* OutsideConnection() const override { return Connection.Handle ? &Connection : nullptr; }
+  void SetModified() override { Modified = true; }
+
+  std::vector<TDatabaseField> Fields;
+  std::map<std::pair<std::int32_t, int>, std::string> Values;
+  std::int32_t CurrentEntry = -1;
+  std::int32_t OutsideKey = -1;
+  TOutsideConnection Connection;
+  bool Modified = false;
+};
+
+struct TPosted {
+  std::int32_t Sender;
+  bool HadEvent;
+  bool TestOnly;
+};
+
+class TTestObjectServices : public TPageObjectServices {
+ public:
+  bool PostEventActions(TSActionStructArrayManager& actions, std::int32_t sender, const TActionEvent* event,
+                        bool testOnly) override {
+    Posted.push_back({sender, event != nullptr, testOnly});
+    for (const auto& a : actions)
+      if (a->MatchesEvent(event)) return true;
+    return false;
+  }
+  void TellTableViews(const std::string& field, const std::string& value) override {
+    Told.push_back(field + "=" + value);
+  }
+  void StopTransition(std::int32_t id) override { Stopped.push_back(id); }
+
+  std::vector<TPosted> Posted;
+  std::vector<std::string> Told;
+  std::vector<std::int32_t> Stopped;
+};
+
+class TTestBook : public TOpenBook {
+ public:
+  TTestBook(int major = 5, int minor = 9) : Major(major), Minor(minor) { previous_ = SetOpenBook(this); }
+  ~TTestBook() override { SetOpenBook(previous_); }
+  TTestBook(const TTestBook&) = delete;
+  TTestBook& operator=(const TTestBook&) = delete;
+
+  bool IsFileNewerThan(int major, int minor) const override {
+    return static_cast<float>(Major) + static_cast<float>(Minor) / 10.0f >
+           static_cast<float>(major) + static_cast<float>(minor) / 10.0f;
+  }
+  std::int16_t DefaultPathMode() const override { return PathMode; }
+  void ResolvePath(std::string& path, int mode, bool markUsed) override {
+    Resolved.push_back({path, mode, markUsed ? TUsedFileKind::File : TUsedFileKind::Folder});
+    if (!ResolvePrefix.empty()) path = ResolvePrefix + path;
+  }
+  bool CollectingUsedFiles() const override { return Collecting; }
+  void RegisterUsedFile(const std::string& path, int mode, TUsedFileKind kind) override {
+    Used.push_back({path, mode, kind});
+  }
+  void RegisterDatabaseFiles(const std::string& name) override { DatabaseFiles.push_back(name); }
+  std::int32_t NextMenuEntryId() override { return HasObjectManager ? ++EntryCounter : -1; }
+  TSize PageSize() const override { return Page; }
+  TDatabaseAccess* Database() override { return Db; }
+  TPageObjectServices* PageObjects() override { return Objects; }
+
+  int Major, Minor;
+  std::int16_t PathMode = 1;
+  std::string ResolvePrefix;
+  // Resolve requests; Kind File marks a request that records the file.
+  std::vector<TUsedFile> Resolved;
+  bool Collecting = false;
+  std::vector<TUsedFile> Used;
+  std::vector<std::string> DatabaseFiles;
+  bool HasObjectManager = true;
+  std::int32_t EntryCounter = 100;
+  TSize Page{640, 480};
+  TDatabaseAccess* Db = nullptr;
+  TPageObjectServices* Objects = nullptr;
+
+ private:
+  TOpenBook* previous_;
+};
+
+}  // namespace booktest
