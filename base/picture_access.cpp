@@ -17,8 +17,8 @@ std::int16_t PcdColourMode = 2;
 
 namespace {
 
-TPictureFileLoader fileLoader = nullptr;
-TPictureOpenFileLoader openFileLoader = nullptr;
+TPictureFileReader fileLoader = nullptr;
+TPictureOpenFileReader openFileLoader = nullptr;
 TBookPathResolver bookPathResolver = nullptr;
 
 constexpr std::size_t kFileHeaderSize = 14;
@@ -84,7 +84,7 @@ bool CreateEmbeddedTemp(const std::string& extension, std::string& reserved, std
 
 }  // namespace
 
-void SetPictureLoaders(TPictureFileLoader file, TPictureOpenFileLoader openFile) {
+void SetPictureReaders(TPictureFileReader file, TPictureOpenFileReader openFile) {
   fileLoader = file;
   openFileLoader = openFile;
 }

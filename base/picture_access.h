@@ -22,12 +22,12 @@
 // --- picture loaders -------------------------------------------------------
 
 // A packed DIB in a new movable block (the caller owns it), or null.
-using TPictureFileLoader = HGLOBAL (*)(const char* path);
+using TPictureFileReader = HGLOBAL (*)(const char* path);
 // The same from the bytes [start, start + length) of an open file; the path
 // tells the format by its extension.
-using TPictureOpenFileLoader = HGLOBAL (*)(const char* path, TFile& file, std::int64_t start, std::int64_t length);
+using TPictureOpenFileReader = HGLOBAL (*)(const char* path, TFile& file, std::int64_t start, std::int64_t length);
 // Installs the loaders of the other extensions; null removes them.
-void SetPictureLoaders(TPictureFileLoader fileLoader, TPictureOpenFileLoader openFileLoader);
+void SetPictureReaders(TPictureFileReader fileLoader, TPictureOpenFileReader openFileLoader);
 
 // The picture of a file, by its extension: null when no loader takes the
 // extension or the file cannot be read.

@@ -159,9 +159,9 @@ struct Loaders {
     pcd.clear();
     fail = false;
     openFileCalls = 0;
-    SetPictureLoaders(File, OpenFile);
+    SetPictureReaders(File, OpenFile);
   }
-  ~Loaders() { SetPictureLoaders(nullptr, nullptr); }
+  ~Loaders() { SetPictureReaders(nullptr, nullptr); }
 };
 
 // A container of a few files packed one after the other behind some bytes.
@@ -236,7 +236,7 @@ TEST_F(LoadPictureTest, FromDiskByExtension) {
   EXPECT_EQ(LoadPicture(dir.Win("fehlt.bmp")), nullptr);
   Loaders::fail = true;
   EXPECT_EQ(LoadPicture(dir.Win("foto.jpg")), nullptr);
-  SetPictureLoaders(nullptr, nullptr);
+  SetPictureReaders(nullptr, nullptr);
   EXPECT_EQ(LoadPicture(dir.Win("foto.jpg")), nullptr) << "no loader for the extension";
   dir.Write("leer.bmp", "BM");
   EXPECT_EQ(LoadPicture(dir.Win("leer.bmp")), nullptr);
