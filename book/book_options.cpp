@@ -31,6 +31,7 @@ constexpr std::int16_t kWriterStamp2 = 1;
 // The least a scheduler entry takes: an empty action list, the version,
 // the scalars and six empty strings.
 constexpr std::uint64_t kMinSchedulerEntryBytes = 2 + 4 + 1 + 8 + 4 + 2 + 2 + 2 + 2 + 2 + 2 + 2;
+
 TOptionsPathResolver optionsPathResolver = nullptr;
 
 // A light grey solid background, as the background record writes it.

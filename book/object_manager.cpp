@@ -341,11 +341,11 @@ bool WriteStandardTemplates(std::string_view path) {
 // --- copying ----------------------------------------------------------------------------
 
 bool CopyFileRange(TFile& source, TFile& target, std::int64_t length) {
-  std::vector<std::uint8_t> piece(TObjectManager::kCopyPiece);
+  std::vector<std::uint8_t> block(TObjectManager::kCopyBlock);
   while (length > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, TObjectManager::kCopyPiece));
-    if (source.Read(piece.data(), n) != static_cast<long>(n)) return false;
-    if (target.Write(piece.data(), n) != static_cast<long>(n)) return false;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, TObjectManager::kCopyBlock));
+    if (source.Read(block.data(), n) != static_cast<long>(n)) return false;
+    if (target.Write(block.data(), n) != static_cast<long>(n)) return false;
     length -= static_cast<std::int64_t>(n);
   }
   return true;

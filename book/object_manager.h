@@ -85,7 +85,7 @@ class TObjectManager {
   static constexpr std::uint32_t kHiddenInEditor = TProperty::kHiddenInEditor;
   static constexpr std::int16_t kTableViewType = TObjectElement::kTableViewType;
   // CopyFileRange moves at most this many bytes at a time.
-  static constexpr std::size_t kCopyPiece = 32766;
+  static constexpr std::size_t kCopyBlock = 32766;
 
   // Both may be none (a writer without a window, a test).
   explicit TObjectManager(TWindow* pageWindow = nullptr, TFile* bookFile = nullptr);
@@ -249,5 +249,5 @@ class TObjectManager {
 bool IsPaletteButtonObject(const TObjectManager& manager, const TObjectElement* object);
 
 // Copies length bytes from the current position of one file to the current
-// position of the other; false as soon as a piece is read or written short.
+// position of the other; false as soon as a block is read or written short.
 bool CopyFileRange(TFile& source, TFile& target, std::int64_t length);

@@ -437,7 +437,7 @@ TEST_F(PageStorageTest, AnotherPagesBackground) {
   EXPECT_FALSE(book.Objects().ReadPageBackground(book.Book.PageTable, -1, background));
 }
 
-TEST(PageRecords, CopyingAFileRangeGoesInPieces) {
+TEST(PageRecords, CopyingAFileRangeGoesInBlocks) {
   testsupport::TempDir dir;
   std::string bytes(70000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);

@@ -257,7 +257,7 @@ bool BookBuilder::Write(std::string_view path) const {
   if (!writer.Create(path)) return false;
   if (shared_) shared_(writer);
   bool ok = true;
-  for (const PageSpec& page : pages_) {
+  for (const PagePlan& page : pages_) {
     writer.NewPage();
     if (page.Fill) page.Fill(writer);
     if (form.Newest()) {

@@ -51,14 +51,14 @@ class BookBuilder {
   bool Write(std::string_view windowsPath) const;
 
  private:
-  struct PageSpec {
+  struct PagePlan {
     std::int32_t Id;
     BookFiller Fill;
   };
   int major_ = 5, minor_ = 9;
   TBookStructOptions options_;
   BookFiller shared_;
-  std::vector<PageSpec> pages_;
+  std::vector<PagePlan> pages_;
 };
 
 // An object header: the type, id and rectangle, the layer, and the scope
