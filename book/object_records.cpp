@@ -415,6 +415,14 @@ bool TLongArray::Add(std::int32_t id) {
   return true;
 }
 
+bool operator==(const TLongArray& a, const TLongArray& b) {
+  const auto held = [](const TLongArray& l) {
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max<int>(l.Count, 0)), l.Ids.size());
+  };
+  const std::size_t n = held(a);
+  return n == held(b) && std::equal(a.Ids.begin(), a.Ids.begin() + static_cast<std::ptrdiff_t>(n), b.Ids.begin());
+}
+
 bool TLongArray::Read(TFieldReader& reader) {
   Clear();
   Count = 0;
