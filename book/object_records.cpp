@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/files.h"
-#include "platform/gdi/font_data.h"
+#include "base/window_helpers.h"
 #include "book/open_book.h"
 #include "book/picture_loading.h"
 #include "book/stored_strings.h"

@@ -5,7 +5,7 @@
 
 #include "book/object_manager.h"
 #include "book/open_book.h"
-#include "platform/gdi/font_data.h"
+#include "base/window_helpers.h"
 
 namespace {
 

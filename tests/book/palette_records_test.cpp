@@ -7,7 +7,7 @@
 #include "book/object_manager.h"
 #include "book/page_queries.h"
 #include "book/page_record.h"
-#include "platform/gdi/font_data.h"
+#include "base/window_helpers.h"
 #include "tests/book/book_fixture.h"
 #include "tests/book/manager_fixture.h"
 #include "tests/support/book_builder.h"
