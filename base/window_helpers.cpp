@@ -239,6 +239,12 @@ int PointSizeToFontHeight(int tenths) {
   return -std::abs(t - 0);
 }
 
+TFont* CreateFontFromData(TChooseFontDialog::TData& data) {
+  data.LogFont.lfOutPrecision = 11;
+  data.LogFont.lfQuality = ANTIALIASED_QUALITY;
+  return new TFont(data.LogFont);
+}
+
 void CenterWindow(TWindow* window, TWindow* other) {
   if (!window || !window->GetHandle()) return;
   const TRect r = window->GetWindowRect();

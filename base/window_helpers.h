@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/gdi/objects.h"
 #include "platform/geometry.h"
 #include "platform/window/common_dialogs.h"
 #include "platform/window/controls.h"
@@ -43,6 +44,9 @@ const char* EllipsizeTextToWidth(TWindow* window, const char* text);
 void InitFontData(TChooseFontDialog::TData& data, int size, bool scalableOnly, const char* face);
 void InitFontDataFromPoints(TChooseFontDialog::TData& data, int points, bool scalableOnly, const char* face);
 int PointSizeToFontHeight(int tenthsOfPoint);
+// A new font of the record's LOGFONT (the caller deletes it); first sets the
+// record's output precision to 11 and its quality to 4.
+TFont* CreateFontFromData(TChooseFontDialog::TData& data);
 
 // Windows and keys.
 void CenterWindow(TWindow* window, TWindow* other);

@@ -7,6 +7,7 @@
 
 #include "base/blowfish.h"
 #include "base/mem_stream.h"
+#include "book/open_book.h"
 #include "book/password_dialog.h"
 #include "book/password_sessions.h"
 #include "platform/file.h"
@@ -30,7 +31,6 @@ constexpr std::int16_t kWriterStamp2 = 1;
 // The least a scheduler entry takes: an empty action list, the version,
 // the scalars and six empty strings.
 constexpr std::uint64_t kMinSchedulerEntryBytes = 2 + 4 + 1 + 8 + 4 + 2 + 2 + 2 + 2 + 2 + 2 + 2;
-constexpr std::int32_t kMaxPageOrderCount = 0x7FFF;
 
 TOptionsPathResolver optionsPathResolver = nullptr;
 
@@ -106,6 +106,29 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
+std::string StoredForm(const TSActionStructArrayManager& actions) {
+  TSActionStructArrayManager copy(actions);
+  TMemStream stream;
+  stream.Open();
+  TFieldWriter w(stream);
+  copy.Write(w);
+  return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size());
+}
+
+// The book whose own options are being read: no book is open yet, so the
+// action records of its scheduler are read in the form of this record's
+// version, with its default file mode and the names as stored.
+class TOptionsBook : public TOpenBook {
+ public:
+  explicit TOptionsBook(const TBookStructOptions& options) : options_(options) {}
+  bool IsFileNewerThan(int major, int minor) const override { return options_.IsNewerThan(major, minor); }
+  std::int16_t DefaultPathMode() const override { return options_.DefaultFileMode; }
+  void ResolvePath(std::string&, int, bool) override {}
+
+ private:
+  const TBookStructOptions& options_;
+};
+
 }  // namespace
 
 std::string_view DefaultBookKey() { return ZAV_DEFAULT_BOOK_KEY; }
@@ -132,11 +155,18 @@ bool TStoredBackground::Write(TFieldWriter& w) const { return w.Bytes(bytes_.dat
 
 // --- scheduler -------------------------------------------------------------
 
+bool operator==(const TSchedulerInfo& a, const TSchedulerInfo& b) {
+  return a.Version == b.Version && a.UseInterval == b.UseInterval && a.IntervalMinutes == b.IntervalMinutes &&
+         a.RunWithoutTime == b.RunWithoutTime && a.OncePerDay == b.OncePerDay && a.UseTimes == b.UseTimes &&
+         a.UseExclusions == b.UseExclusions && a.Times == b.Times && a.Exclusions == b.Exclusions &&
+         a.UseOnlyDays == b.UseOnlyDays && a.UseSkipDays == b.UseSkipDays && a.OnlyDays == b.OnlyDays &&
+         a.SkipDays == b.SkipDays && a.SchedulerText3 == b.SchedulerText3 && a.SchedulerText4 == b.SchedulerText4 &&
+         a.Enabled == b.Enabled && a.Done == b.Done && StoredForm(a.Actions) == StoredForm(b.Actions);
+}
+
 TSchedulerInfo::TResult TSchedulerInfo::Read(TFieldReader& r) {
-  std::uint16_t actions = 0;
-  if (!r.UInt16(actions)) return TResult::Damaged;
-  if (actions != 0) return TResult::Unknown;
-  Actions.Count = 0;
+  if (r.Remaining() < 2) return TResult::Damaged;
+  if (!Actions.Read(r)) return TResult::Unknown;
   r.Int32(Version);
   r.UInt8(UseInterval);
   r.Double(IntervalMinutes);
@@ -158,7 +188,7 @@ TSchedulerInfo::TResult TSchedulerInfo::Read(TFieldReader& r) {
 }
 
 bool TSchedulerInfo::Write(TFieldWriter& w) {
-  w.UInt16(Actions.Count);
+  Actions.Write(w);
   Version = kVersion;
   w.Int32(Version);
   w.UInt8(UseInterval);
@@ -305,11 +335,7 @@ TReadStatus TBookStructOptions::Read(TFieldReader& r, bool interactive, std::int
   r.String(DataFolder);
   if (!r.Ok() || Background.Read(r) != TReadStatus::Ok) return TReadStatus::Damaged;
 
-  std::uint16_t pageCount = 0;
-  if (!r.UInt16(pageCount)) return TReadStatus::Damaged;
-  if (pageCount > kMaxPageOrderCount || std::uint64_t{pageCount} * 4 > r.Remaining()) return TReadStatus::Damaged;
-  PageOrder.assign(pageCount, 0);
-  for (std::int32_t& id : PageOrder) r.Int32(id);
+  if (!PageOrder.Read(r)) return TReadStatus::Damaged;
 
   r.Int32(QuitKeys);
   r.String(OutlineFile);
@@ -384,11 +410,15 @@ TReadStatus TBookStructOptions::Read(TFieldReader& r, bool interactive, std::int
     if (!r.Ok()) return TReadStatus::Damaged;
   }
   if (Flags2 & kOpt2SchedulerStored) {
-    switch (Scheduler.Read(r)) {
+    TOptionsBook self(*this);
+    TOpenBook* previous = OpenBook() ? nullptr : SetOpenBook(&self);
+    const TSchedulerInfo::TResult scheduler = Scheduler.Read(r);
+    if (OpenBook() == &self) SetOpenBook(previous);
+    switch (scheduler) {
       case TSchedulerInfo::TResult::Ok:
         break;
       case TSchedulerInfo::TResult::Unknown:
-        // Actions this build cannot read: the rest of the record stays
+        // An action list that cannot be read: the rest of the record stays
         // unread and the reader goes on at its stored end.
         return r.SeekTo(end) ? TReadStatus::Ok : TReadStatus::Damaged;
       case TSchedulerInfo::TResult::Damaged:
@@ -428,9 +458,7 @@ bool TBookStructOptions::Write(TFieldWriter& w) {
   w.Int16(DefaultFileMode);
   w.String(DataFolder);
   Background.Write(w);
-  const std::size_t pageCount = std::min<std::size_t>(PageOrder.size(), kMaxPageOrderCount);
-  w.UInt16(static_cast<std::uint16_t>(pageCount));
-  for (std::size_t i = 0; i < pageCount; ++i) w.Int32(PageOrder[i]);
+  PageOrder.Write(w);
   w.Int32(QuitKeys);
   w.String(OutlineFile);
   w.UInt32(Flags2);

@@ -17,6 +17,8 @@
 
 #include "base/field_io.h"
 #include "base/video_mode.h"
+#include "book/action_records.h"
+#include "book/object_records.h"
 #include "platform/geometry.h"
 #include "platform/system_time.h"
 #include "shop/order_options.h"
@@ -81,14 +83,6 @@ enum class TReadStatus {
 // The string a caller reports a damaged book with.
 constexpr int kDamagedBookString = 1011;
 
-// The window rectangle and layer, in the stored form of an object
-// placement: int16 layer, then four int32.
-struct TWindowPlacement {
-  TRect Rect{0, 0, 800, 600};
-  std::int16_t Layer = 6;
-  friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
-};
-
 // A page background record as stored, kept whole: it frames itself with a
 // leading int32 length. A default one is a light grey solid background.
 class TStoredBackground {
@@ -103,25 +97,19 @@ class TStoredBackground {
   std::vector<std::uint8_t> bytes_;
 };
 
-// The action list of a scheduler entry. Action records are not framed, so
-// only the actions subsystem can read a list that holds any; until it
-// exists, an entry holds the empty list.
-struct TSchedulerActions {
-  std::uint16_t Count = 0;
-  friend bool operator==(const TSchedulerActions&, const TSchedulerActions&) = default;
-};
-
 class TSchedulerInfo {
  public:
   static constexpr std::int32_t kVersion = 2;
 
-  // Unknown when the entry holds actions this build cannot read.
+  // Unknown when the entry's action list cannot be read: action records are
+  // not framed, so nothing after it can be found.
   enum class TResult { Ok, Unknown, Damaged };
   TResult Read(TFieldReader& reader);
   bool Write(TFieldWriter& writer);
-  friend bool operator==(const TSchedulerInfo&, const TSchedulerInfo&) = default;
+  // Field by field, the actions by their stored form.
+  friend bool operator==(const TSchedulerInfo& a, const TSchedulerInfo& b);
 
-  TSchedulerActions Actions;
+  TSActionStructArrayManager Actions;
   std::int32_t Version = kVersion;
   std::uint8_t UseInterval = 0;
   double IntervalMinutes = 0;
@@ -201,11 +189,11 @@ class TBookStructOptions {
   std::uint8_t VersionMinor = kProgramVersionMinor;
   std::string CopyrightText;  // at most 79 characters
   std::string Caption;        // at most 63; empty: the program title
-  TWindowPlacement WindowPlacement;
+  TObjectPlacement WindowPlacement{TRect(0, 0, 800, 600), 6};
   std::int16_t DefaultFileMode = 1;
   std::string DataFolder = "\\DATA\\";
   TStoredBackground Background;
-  std::vector<std::int32_t> PageOrder;  // page ids; at most 32767
+  TLongArray PageOrder;  // page ids
   std::int32_t QuitKeys = kQuitEscape;
   std::string OutlineFile;
   std::uint32_t Flags2 = 0;

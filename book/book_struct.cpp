@@ -4,7 +4,7 @@
 
 #include "base/files.h"
 #include "book/object_element.h"
-#include "book/object_manager_pending.h"
+#include "book/object_manager.h"
 #include "book/object_window.h"
 #include "book/paint_info.h"
 #include "book/password_sessions.h"
@@ -215,10 +215,6 @@ void TBookStruct::PostTickUnlessActive(std::int32_t timeOut) {
   if (!TimeManager->FindMsg(kTimerTick, index, found)) PostTick(timeOut);
 }
 
-void TBookStruct::SetClock(Clock clock) {
-  clock_ = clock;
-  if (TimeManager) TimeManager->SetClock(std::move(clock));
-}
 
 // ---- the frame and the end ----
 

@@ -149,7 +149,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TDatabaseAccess* Database() override { return DatabaseAccess; }
   TPageObjectServices* PageObjects() override;
   // The object manager of the page on show (created when the file opens).
-  TObjectManager* ObjectManager() { return objectManager_.get(); }
+  TObjectManager* ObjectManager() override { return objectManager_.get(); }
 
   // --- members ---
   std::vector<std::int32_t> VisitedPages;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "platform/gdi/font_data.h"
+#include "base/window_helpers.h"
 #include "book/open_book.h"
 #include "book/picture_loading.h"
 #include "platform/file.h"

@@ -74,6 +74,10 @@ bool TGroupInfoManager::Write(TFile& file) {
   return Write(writer);
 }
 
+void TGroupInfoManager::RemoveMissingMembers(const std::vector<std::int32_t>& ids) {
+  for (TGroupInfo& group : Groups) PruneMissingIds(group, ids);
+}
+
 void PruneMissingIds(TGroupInfo& group, const std::vector<std::int32_t>& ids) {
   std::erase_if(group.Members,
                 [&](std::int32_t id) { return std::find(ids.begin(), ids.end(), id) == ids.end(); });

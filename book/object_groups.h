@@ -44,6 +44,8 @@ class TGroupInfoManager {
   bool Write(TFieldWriter& writer);
   bool Read(TFile& file);
   bool Write(TFile& file);
+  // Drops from every group the members the ids do not contain; the groups stay.
+  void RemoveMissingMembers(const std::vector<std::int32_t>& ids);
 
   std::vector<TGroupInfo> Groups;
   std::int32_t Version = kVersion;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/files.h"
-#include "platform/gdi/font_data.h"
+#include "base/window_helpers.h"
 #include "book/open_book.h"
 #include "book/picture_loading.h"
 #include "book/stored_strings.h"
@@ -413,6 +413,14 @@ bool TLongArray::Add(std::int32_t id) {
   Ids.push_back(id);
   ++Count;
   return true;
+}
+
+bool operator==(const TLongArray& a, const TLongArray& b) {
+  const auto held = [](const TLongArray& l) {
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max<int>(l.Count, 0)), l.Ids.size());
+  };
+  const std::size_t n = held(a);
+  return n == held(b) && std::equal(a.Ids.begin(), a.Ids.begin() + static_cast<std::ptrdiff_t>(n), b.Ids.begin());
 }
 
 bool TLongArray::Read(TFieldReader& reader) {

@@ -78,6 +78,7 @@ struct TObjectPlacement {
   bool Read(TFieldReader& reader);
   bool Write(TFieldWriter& writer) const;
   bool IsEqual(const TObjectPlacement& other) const { return Rect == other.Rect && Layer == other.Layer; }
+  friend bool operator==(const TObjectPlacement&, const TObjectPlacement&) = default;
 };
 
 struct TObjectTiming {
@@ -279,6 +280,8 @@ class TLongArray {
   // A stored count above 32767 is a damaged list: false, and it stays empty.
   bool Read(TFieldReader& reader);
   bool Write(TFieldWriter& writer) const;
+  // The ids the list holds, in order.
+  friend bool operator==(const TLongArray& a, const TLongArray& b);
 
   std::int16_t Count = 0;
   std::vector<std::int32_t> Ids;

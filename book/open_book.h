@@ -13,6 +13,7 @@
 #include "platform/geometry.h"
 
 class TDatabaseAccess;
+class TObjectManager;
 class TPageObjectServices;
 
 // What a used file is, when the editor's collecting pass registers it.
@@ -60,6 +61,14 @@ class TOpenBook {
   virtual TDatabaseAccess* Database() { return nullptr; }
   // The object manager's services for page objects, or none.
   virtual TPageObjectServices* PageObjects() { return nullptr; }
+  // The book's object manager, or none.
+  virtual TObjectManager* ObjectManager() { return nullptr; }
+
+  // When a file container is active and holds the name: resolves the name
+  // in place with the container's extract step and without recording it
+  // among the used files, and answers true. False, the name unchanged,
+  // otherwise.
+  virtual bool ExtractFromContainer(std::string& /*name*/) { return false; }
 };
 
 // The open book, or null while none is open.

@@ -84,19 +84,7 @@ std::string FileNamePart(std::string_view name) {
 }
 
 // The text of a desktop entry's string value.
-std::string EntryText(std::string_view utf8) {
-  std::string out;
-  for (char c : utf8) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string EntryText(std::string_view utf8) { return EscapeControls(utf8); }
 
 // One argument of an Exec line, quoted when it holds a reserved character.
 std::string ExecArgument(std::string_view arg) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -299,6 +300,70 @@ BOOL DeleteFile(const char* path) {
   if (S_ISDIR(st.st_mode)) return platform::Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) return platform::Fail(ERROR_ACCESS_DENIED);
   if (::unlink(local.c_str()) != 0) return platform::FailErrno(errno);
+  return TRUE;
+}
+
+BOOL MoveFile(const char* source, const char* target) {
+  if (!source || !target) return platform::Fail(ERROR_INVALID_PARAMETER);
+  const std::string from = LocalPath(source), to = LocalPath(target);
+  if (from.empty() || to.empty()) return platform::Fail(ERROR_PATH_NOT_FOUND);
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return platform::FailErrno(errno);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without the no-replace rename.
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return platform::Fail(ERROR_ALREADY_EXISTS);
+    if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+    err = errno;
+  }
+  if (err == EEXIST) return platform::Fail(ERROR_ALREADY_EXISTS);
+  if (err == EXDEV && !S_ISDIR(st.st_mode)) {
+    if (!CopyFile(source, target, TRUE)) return FALSE;
+    if (::unlink(from.c_str()) != 0) {
+      err = errno;
+      ::unlink(to.c_str());
+      return platform::FailErrno(err);
+    }
+    return TRUE;
+  }
+  if (err == EXDEV) return platform::Fail(ERROR_NOT_SAME_DEVICE);
+  return platform::FailErrno(err);
+}
+
+namespace {
+
+// 100-ns ticks from 1601 to 1970.
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
+
+struct timespec ToTimespec(const FILETIME* time) {
+  if (!time) return {0, UTIME_OMIT};
+  const std::uint64_t ticks = (std::uint64_t{time->dwHighDateTime} << 32) | time->dwLowDateTime;
+  if (ticks < kUnixEpochTicks) return {0, 0};
+  const std::uint64_t since = ticks - kUnixEpochTicks;
+  return {static_cast<time_t>(since / 10000000), static_cast<long>((since % 10000000) * 100)};
+}
+
+}  // namespace
+
+BOOL SetFileTime(int handle, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  const struct timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
+  if (::futimens(handle, times) != 0) return platform::FailErrno(errno);
+  return TRUE;
+}
+
+BOOL GetDiskFreeSpaceEx(const char* folder, std::uint64_t* freeToCaller, std::uint64_t* total,
+                        std::uint64_t* totalFree) {
+  if (!folder) return platform::Fail(ERROR_INVALID_PARAMETER);
+  const std::string local = LocalPath(folder);
+  if (local.empty()) return platform::Fail(ERROR_PATH_NOT_FOUND);
+  struct statvfs fs {};
+  if (::statvfs(local.c_str(), &fs) != 0) return platform::FailErrno(errno);
+  const std::uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  if (freeToCaller) *freeToCaller = unit * fs.f_bavail;
+  if (total) *total = unit * fs.f_blocks;
+  if (totalFree) *totalFree = unit * fs.f_bfree;
   return TRUE;
 }
 

@@ -44,6 +44,18 @@ BOOL RemoveDirectory(const char* path);
 // A source and target that are one file fail, as on Windows.
 BOOL CopyFile(const char* source, const char* target, BOOL failIfExists);
 BOOL DeleteFile(const char* path);
+// Renames or moves a file or folder; fails when the target exists. A file
+// moves to another file system by a copy; a folder does not.
+BOOL MoveFile(const char* source, const char* target);
+
+// Sets the times of an open file handle (platform/file.h); a null time stays
+// as it is. Linux keeps no creation time that could be set: it is ignored.
+BOOL SetFileTime(int handle, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+
+// Bytes free for the caller, all bytes and all free bytes of the file system
+// that holds the folder; each output may be null.
+BOOL GetDiskFreeSpaceEx(const char* folder, std::uint64_t* freeToCaller, std::uint64_t* total,
+                        std::uint64_t* totalFree);
 
 // The temporary folder (TMPDIR, else /tmp) in Windows form with a trailing
 // backslash. Returns the length; when the buffer is too small, the size it needs.

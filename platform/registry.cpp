@@ -84,32 +84,8 @@ struct Node {
 // ---- the file format: one line per key (depth, name, class, time) followed
 // by one line per value (name, type, data in hex); fields separated by tabs.
 
-std::string Escape(std::string_view cp1252) {
-  std::string out;
-  for (char c : Cp1252ToUtf8(cp1252)) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      const char n = text[++i];
-      out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    } else {
-      out += text[i];
-    }
-  }
-  return Utf8ToCp1252(out);
-}
+std::string Escape(std::string_view cp1252) { return EscapeControls(Cp1252ToUtf8(cp1252)); }
+std::string Unescape(std::string_view text) { return Utf8ToCp1252(UnescapeControls(text)); }
 
 std::string ToHex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";

@@ -13,24 +13,6 @@ extern const std::size_t kStringTableTsvSize;
 namespace platform {
 namespace {
 
-std::string Unescape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      switch (s[i + 1]) {
-        case 'n': out += '\n'; ++i; continue;
-        case 'r': out += '\r'; ++i; continue;
-        case 't': out += '\t'; ++i; continue;
-        case '\\': out += '\\'; ++i; continue;
-        default: break;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 const std::unordered_map<int, std::string>& Table() {
   static const auto table = [] {
     std::unordered_map<int, std::string> t;
@@ -45,7 +27,7 @@ const std::unordered_map<int, std::string>& Table() {
       int id = 0;
       auto [ptr, ec] = std::from_chars(line.data(), line.data() + tab, id);
       if (ec != std::errc() || ptr != line.data() + tab) continue;
-      t.emplace(id, Utf8ToCp1252(Unescape(line.substr(tab + 1))));
+      t.emplace(id, Utf8ToCp1252(UnescapeControls(line.substr(tab + 1))));
     }
     return t;
   }();

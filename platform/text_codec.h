@@ -23,6 +23,12 @@ unsigned char Cp1252ToLower(unsigned char byte);
 unsigned char Cp1252ToUpper(unsigned char byte);
 
 std::string Cp1252Lower(std::string_view text);
+
+// Backslash escapes of the control characters in one-line text files
+// (string table, registry store, desktop entries): \\, \n, \r and \t. Unescaping
+// keeps a backslash before any other character as it stands.
+std::string EscapeControls(std::string_view text);
+std::string UnescapeControls(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace platform

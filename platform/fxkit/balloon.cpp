@@ -138,7 +138,12 @@ HWND BalloonHelp_LaunchBalloon(const char* title, const char* text, TPoint at, i
     delete balloon;
     return nullptr;
   }
-  if (QWidget* w = balloon->Widget()) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  // A tooltip window never takes the activation from the presentation.
+  if (QWidget* w = balloon->Widget()) {
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->move(at.x, at.y);
+  }
   balloon->ShowWindow(SW_SHOWNOACTIVATE);
   if (displayMs) balloon->SetTimer(kCloseTimer, displayMs);
   return balloon->GetHandle();

@@ -65,6 +65,10 @@ HWND SetActiveWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 HWND WindowFromPoint(TPoint screenPoint);
+// Gives the window the outline of the region (window coordinates, frame
+// included); null removes it. On success the window owns the region: it is
+// deleted here and must not be used again. redraw repaints the window.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 
 // Painting. BeginPaint hands out the context of the paint that is running
 // for the window (null outside a paint).

@@ -1106,6 +1106,15 @@ QPainter* TWindow::CurrentPainter() const {
 // ---- Win32-shaped functions ----
 BOOL IsWindow(HWND hwnd) { return hwnd && platform::WindowFromHandle(hwnd) ? TRUE : FALSE; }
 
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  TWindow* w = platform::WindowFromHandle(hwnd);
+  if (!w || !w->Widget()) return 0;
+  w->SetWindowMask(region ? region->ToQRegion() : QRegion());
+  delete region;
+  if (redraw) w->Invalidate(true);
+  return 1;
+}
+
 BOOL DestroyWindow(HWND hwnd) {
   TWindow* w = platform::WindowFromHandle(hwnd);
   if (!w) return FALSE;

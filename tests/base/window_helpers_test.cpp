@@ -1,5 +1,8 @@
 #include "base/window_helpers.h"
 
+#include <QFontInfo>
+#include <memory>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -52,6 +55,13 @@ TEST(FontData, InitFontDataFillsTheRecord) {
   EXPECT_EQ(PointSizeToFontHeight(90), -(90 * dpi / 720));
   InitFontDataFromPoints(d, 10, false, nullptr);
   EXPECT_EQ(d.LogFont.lfHeight, -platform::MulDiv(10, dpi, 72));
+
+  InitFontData(d, -12, true, nullptr);
+  std::unique_ptr<TFont> font(CreateFontFromData(d));
+  EXPECT_EQ(d.LogFont.lfOutPrecision, 11);
+  EXPECT_EQ(d.LogFont.lfQuality, 4);
+  EXPECT_EQ(font->GetQFont().pixelSize(), 12);
+  EXPECT_EQ(QFontInfo(font->GetQFont()).family(), QStringLiteral("Liberation Sans"));
 }
 
 struct Frame : ::testing::Test {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "book/password_dialog.h"
+#include "book/open_book.h"
 #include "book/password_sessions.h"
 #include "platform/window/dialog_answers.h"
 #include "tests/book/book_test_util.h"
@@ -95,7 +96,7 @@ TBookStructOptions Filled() {
   o.WindowPlacement = {TRect(-5, 7, 1280, 1024), 2};
   o.DefaultFileMode = 3;
   o.DataFolder = "\\MEDIA\\";
-  o.PageOrder = {5, 1, 9, 2};
+  for (std::int32_t id : {5, 1, 9, 2}) o.PageOrder.Add(id);
   o.QuitKeys = kQuitReturn | kQuitCtrlC;
   o.OutlineFile = "C:\\KONTUR\\form.ktr";
   o.Flags2 = kOpt2LogMissingFiles | kOpt2PopupFrame | 0x40;
@@ -193,7 +194,7 @@ TEST(BookOptions, WindowRectangleLayoutFollowsTheVersion) {
   struct Case {
     std::uint8_t major, minor;
     std::string placement;
-    TWindowPlacement expected;
+    TObjectPlacement expected;
   };
   const std::string oldRect = Le16(static_cast<std::uint16_t>(-10)) + Le16(20) + Le16(640) + Le16(480) + Le16(3);
   const Case cases[] = {
@@ -216,7 +217,7 @@ TEST(BookOptions, WindowRectangleLayoutFollowsTheVersion) {
     EXPECT_EQ(o.DataFolder, "\\MEDIEN\\");
     EXPECT_EQ(o.Background.Bytes().size(), 38u);
     EXPECT_EQ(std::string(o.Background.Bytes().begin(), o.Background.Bytes().end()), GradientBackground());
-    EXPECT_EQ(o.PageOrder, (std::vector<std::int32_t>{7, 9}));
+    EXPECT_EQ(o.PageOrder.Ids, (std::vector<std::int32_t>{7, 9}));
     EXPECT_EQ(o.QuitKeys, kQuitReturn | kQuitCtrlX);
     EXPECT_EQ(o.OutlineFile, "C:\\kontur.dat");
     EXPECT_EQ(o.ReservedBytes, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}));
@@ -302,6 +303,38 @@ TEST(BookOptions, SchedulerActionsThisBuildCannotReadEndTheRecordEarly) {
                        o),
             TReadStatus::Ok);
   EXPECT_TRUE(o.Scheduler.Entries.empty());
+}
+
+TEST(BookOptions, SchedulerEntriesCarryTheirActions) {
+  TBookStructOptions o = Filled();
+  auto action = std::make_unique<TActionStruct>();
+  action->Kind = 17;
+  action->File1 = "C:\\PROGRAMME\\start.exe";
+  action->Strings1.Add("eins");
+  o.Scheduler.Entries[1].Actions.Add(std::move(action));
+  o.Scheduler.Entries[1].Actions.Add(std::make_unique<TActionStruct>());
+  const std::string bytes = Written(o);
+
+  // No book is open while a book's own options are read: the actions are
+  // read in the form of the record's version.
+  ASSERT_EQ(OpenBook(), nullptr);
+  TBookStructOptions read;
+  ASSERT_EQ(ReadRecord(bytes, read), TReadStatus::Ok);
+  ASSERT_EQ(read.Scheduler.Entries.size(), 2u);
+  const TSActionStructArrayManager& actions = read.Scheduler.Entries[1].Actions;
+  ASSERT_EQ(actions.Count(), 2);
+  EXPECT_EQ(actions[0].Kind, 17);
+  EXPECT_EQ(actions[0].File1, "C:\\PROGRAMME\\start.exe");
+  EXPECT_EQ(actions[0].Strings1.GetAt(0), "eins");
+  EXPECT_EQ(read.Scheduler, o.Scheduler);
+  EXPECT_EQ(OpenBook(), nullptr);
+  TBookStructOptions again;
+  ASSERT_EQ(ReadRecord(Written(read), again), TReadStatus::Ok);
+  EXPECT_EQ(again.Scheduler, o.Scheduler);
+
+  // The actions take part in the comparison.
+  read.Scheduler.Entries[1].Actions[0].Kind = 18;
+  EXPECT_FALSE(read.Scheduler == o.Scheduler);
 }
 
 TEST(BookOptions, DamagedRecordsAreRefused) {

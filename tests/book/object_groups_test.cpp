@@ -111,6 +111,16 @@ TEST(ObjectGroups, PruneMissingIds) {
   EXPECT_EQ(group.Members, (std::vector<std::int32_t>{3, 8, 3}));
   PruneMissingIds(group, {});
   EXPECT_TRUE(group.Members.empty());
+
+  // Over a page's groups: the groups stay, emptied or not.
+  TGroupInfoManager groups;
+  groups.Groups.resize(2);
+  groups.Groups[0].Members = {4, 9};
+  groups.Groups[1].Members = {7};
+  groups.RemoveMissingMembers({9});
+  ASSERT_EQ(groups.Groups.size(), 2u);
+  EXPECT_EQ(groups.Groups[0].Members, (std::vector<std::int32_t>{9}));
+  EXPECT_TRUE(groups.Groups[1].Members.empty());
 }
 
 }  // namespace

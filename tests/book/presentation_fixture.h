@@ -6,52 +6,51 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "book/action_queue.h"
 #include "book/book_struct.h"
+#include "book/object_manager.h"
 #include "book/object_window.h"
+#include "platform/window/frame_window.h"
 #include "book/password_sessions.h"
 #include "platform/window/dialog_answers.h"
 #include "platform/window/mm_timer.h"
 #include "platform/window/user.h"
+#include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace presenttest {
 
 struct TBookSpec {
   int pages = 5;
-  std::uint8_t versionMajor = 5;
-  std::uint8_t versionMinor = 9;
+  int versionMajor = 5;
+  int versionMinor = 9;
   std::uint32_t flags1 = kOptRuntimeBook;
   std::uint32_t flags2 = 0;
   std::string caption;
   std::string password;
+  // Fills page `index` (0-based); page ids are index + 1.
+  std::function<void(int index, TBookWriter& writer)> fillPage;
 };
 
-// Writes a book frame the way the writers do: header and options, then the
-// page table, then the header again with the table's offset.
+// The book through the book builder.
 inline bool WriteBookFile(const std::string& path, const TBookSpec& spec) {
-  TBookFile book;
-  book.Options.Flags1 |= spec.flags1;
-  book.Options.Flags2 |= spec.flags2;
-  book.Options.Caption = spec.caption;
-  book.Options.Password = spec.password;
-  book.Header.PageIdCounter = spec.pages;
-  for (int i = 0; i < spec.pages; ++i) book.PageTable.push_back({-1, i + 1});
-  TFile file;
-  if (!file.Open(path, TFile::ReadWrite | TFile::Create | TFile::Truncate | TFile::TypeBinary)) return false;
-  TFieldWriter w(file);
-  if (!book.WriteHeader(w)) return false;
-  book.Header.PageTableOffset = static_cast<std::int32_t>(w.Position());
-  if (!book.WritePageTable(w)) return false;
-  // The version as the spec says, written over this program's own stamp.
-  if (!w.SeekTo(kBookOptionsOffset + 4 + 4 + 1 + 2)) return false;
-  w.UInt8(spec.versionMajor);
-  w.UInt8(spec.versionMinor);
-  return w.SeekTo(0) && book.Header.Write(w);
+  testsupport::BookBuilder book;
+  book.Version(spec.versionMajor, spec.versionMinor);
+  TBookStructOptions& o = book.Options();
+  o.Flags1 = (o.Flags1 & ~kOptRuntimeBook) | spec.flags1;
+  o.Flags2 |= spec.flags2;
+  o.Caption = spec.caption;
+  o.Password = spec.password;
+  for (int i = 0; i < spec.pages; ++i)
+    book.Page(i + 1, [&spec, i](TBookWriter& w) {
+      if (spec.fillPage) spec.fillPage(i, w);
+    });
+  return book.Write(path);
 }
 
 // Records every action it runs and removes its queue entry, as the
@@ -79,11 +78,13 @@ class PresentedBook : public ::testing::Test {
     PassWordSessions.Empty();
     path_ = dir_.Win("buch.zrt");
     ASSERT_TRUE(WriteBookFile(path_, Spec()));
-    window_ = std::make_unique<TObjectWindow>(nullptr, path_.c_str());
-    window_->Attr.Style = WS_POPUP | WS_VISIBLE;
-    window_->Attr.W = 640;
-    window_->Attr.H = 480;
-    ASSERT_TRUE(window_->Create());
+    // The page window as the client of a frame, as the program has it.
+    page_ = new TObjectWindow(nullptr, path_.c_str());
+    frame_ = std::make_unique<TFrameWindow>(nullptr, "Rahmen", page_);
+    frame_->Attr.X = frame_->Attr.Y = 0;
+    frame_->Attr.W = 640;
+    frame_->Attr.H = 480;
+    ASSERT_TRUE(frame_->Create());
     book_ = CurrentBook;
     ASSERT_NE(book_, nullptr);
     ASSERT_TRUE(book_->Opened);
@@ -92,7 +93,7 @@ class PresentedBook : public ::testing::Test {
     book_->SetClock([this] { return now_; });
   }
   void TearDown() override {
-    window_.reset();
+    frame_.reset();
     DropQuit();
     PassWordSessions.Empty();
   }
@@ -135,7 +136,8 @@ class PresentedBook : public ::testing::Test {
   testsupport::TempDir dir_;
   platform::DialogAnswers answers_;
   std::string path_;
-  std::unique_ptr<TObjectWindow> window_;
+  std::unique_ptr<TFrameWindow> frame_;
+  TObjectWindow* page_ = nullptr;  // the frame's
   TBookStruct* book_ = nullptr;
   std::uint32_t now_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gdi/font_data.h"
 #include "tests/platform/gdi_fixture.h"
 
 using gditest::Canvas;
@@ -299,34 +298,4 @@ TEST(GdiText, TextAlignAndEscapement) {
   EXPECT_GT(turned.height(), 3 * turned.width());
   EXPECT_LE(turned.bottom(), 150);
   EXPECT_GE(turned.left(), 10);
-}
-
-TEST(GdiFontData, RecordDefaultsAndFonts) {
-  TChooseFontDialog::TData data;
-  data.Error = 5;
-  InitFontData(data, 12, false, nullptr);
-  EXPECT_EQ(data.PointSize, 120);
-  EXPECT_EQ(data.LogFont.lfHeight, 12);
-  EXPECT_STREQ(data.LogFont.lfFaceName, "Arial");
-  EXPECT_EQ(data.Flags, 0x10103u);
-  EXPECT_EQ(data.FontType, 0x6000);
-  EXPECT_EQ(data.LogFont.lfOutPrecision, 11);
-  EXPECT_EQ(data.LogFont.lfQuality, 6);
-  EXPECT_EQ(data.Error, 5u);
-  InitFontData(data, 17, true, "Courier New");
-  EXPECT_EQ(data.Flags, 0x30103u);
-  EXPECT_STREQ(data.LogFont.lfFaceName, "Courier New");
-
-  EXPECT_EQ(PointSizeToFontHeight(90), -12);
-  EXPECT_EQ(PointSizeToFontHeight(100), -13);
-  InitFontDataFromPoints(data, 10, false, nullptr);
-  EXPECT_EQ(data.LogFont.lfHeight, -13);
-  EXPECT_EQ(data.PointSize, 100);
-
-  InitFontData(data, PointSizeToFontHeight(90), true, nullptr);
-  std::unique_ptr<TFont> font(CreateFontFromData(data));
-  EXPECT_EQ(data.LogFont.lfOutPrecision, 11);
-  EXPECT_EQ(data.LogFont.lfQuality, 4);
-  EXPECT_EQ(font->GetQFont().pixelSize(), 12);
-  EXPECT_EQ(QFontInfo(font->GetQFont()).family(), QStringLiteral("Liberation Sans"));
 }

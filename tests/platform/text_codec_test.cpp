@@ -39,3 +39,11 @@ TEST(TextCodec, CaseFoldingCoversAccentedLetters) {
   EXPECT_FALSE(EqualNoCase("abc", "abcd"));
   EXPECT_EQ(Cp1252Lower("ABC\xDC"), "abc\xFC");
 }
+
+TEST(TextCodec, ControlEscapesRoundTrip) {
+  const std::string text = "a\\b\tc\r\nd";
+  EXPECT_EQ(EscapeControls(text), "a\\\\b\\tc\\r\\nd");
+  EXPECT_EQ(UnescapeControls(EscapeControls(text)), text);
+  EXPECT_EQ(UnescapeControls("C:\\Bilder\\x"), "C:\\Bilder\\x");  // unknown escapes stay
+  EXPECT_EQ(UnescapeControls("end\\"), "end\\");
+}

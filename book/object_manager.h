@@ -1,0 +1,258 @@
+#pragma once
+// TObjectManager owns everything of the page on show: its objects, the
+// objects shared by all pages, and the page's own records (header, page
+// header record, background, hidden ids, tab order, options, the eight page
+// actions, the two menus, the 12 tool palettes and the status line, the
+// object groups, the database reference). One manager per open book; the
+// book creates it with its file and page window.
+//
+// Objects lie in layer order, the lowest layer first (painted first, hit
+// last); within a layer the object inserted last comes first. Each object's
+// TProperty flags give its scope: 0x4 a page object (stored with its page),
+// 0x1 a shared object (in the book's shared-object list, kept over page
+// changes), 0x2 a shared object with page data (its header in the book's
+// shared-header list, its data record in each page's data list).
+//
+// The readers and writers of the stored page record and the shared lists
+// (see page_record.h) work on BookFile; the page loader (LoadPage) reads a
+// whole page in its order under the book's version gates. Counts, offsets
+// and lengths read from the file are checked against the file's size and
+// the slots that exist: a violation is a damaged page and the reader fails.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/action_records.h"
+#include "book/balloon_help.h"
+#include "book/book_file.h"
+#include "book/book_options.h"
+#include "book/menu_records.h"
+#include "book/object_element.h"
+#include "book/object_factory.h"
+#include "book/object_groups.h"
+#include "book/object_records.h"
+#include "book/page_database.h"
+#include "book/page_record.h"
+#include "book/palette_records.h"
+#include "platform/file.h"
+
+class TWindow;
+
+// An object of a kind this build does not create, as it was read: kept
+// aside so that writing its list back loses nothing.
+struct TKeptObject {
+  TObjectInfo Info;
+  // None for a shared object with page data between pages.
+  std::unique_ptr<TData> Data;
+  std::int32_t DataOffset = -1;
+};
+
+// One default record and header per object type, read from "STANDARD.DAT"
+// in the program folder; design mode only.
+struct TStandardTemplate {
+  std::unique_ptr<TData> Data;
+  std::unique_ptr<TObjectInfo> Info;
+};
+extern std::array<TStandardTemplate, kObjectTypeCount> StandardTemplates;
+extern std::uint8_t StandardTemplatesLoaded;
+// Reads up to 25 template records (magic, object header record, data record
+// of type n) into the table, stopping at the first short or foreign one.
+// False when the file cannot be opened.
+bool ReadStandardTemplates(std::string_view path);
+// Writes the 25 templates of the table (the defaults where one is missing).
+bool WriteStandardTemplates(std::string_view path);
+// Empties the table.
+void FreeStandardTemplates();
+
+// Set by every editing operation; writing a page clears it.
+extern std::uint8_t BookModified;
+// Whether the page shown before the current one had options of its own.
+extern std::uint8_t PreviousPageHadOwnOptions;
+
+class TObjectManager {
+ public:
+  static constexpr int kPaletteCount = 12;
+  static constexpr int kStatusLine = 12;
+  static constexpr int kBarRecordCount = 13;
+  static constexpr int kPageActionSets = 2;
+  static constexpr int kActionsPerSet = 4;
+  static constexpr std::int32_t kFirstTableViewId = 31970;
+  static constexpr std::int32_t kLastTableViewId = 31999;
+  static constexpr std::int32_t kFirstCommandId = 100;
+  static constexpr std::uint32_t kHiddenInEditor = TProperty::kHiddenInEditor;
+  static constexpr std::int16_t kTableViewType = TObjectElement::kTableViewType;
+  // CopyFileRange moves at most this many bytes at a time.
+  static constexpr std::size_t kCopyBlock = 32766;
+
+  // Both may be none (a writer without a window, a test).
+  explicit TObjectManager(TWindow* pageWindow = nullptr, TFile* bookFile = nullptr);
+  TObjectManager(const TObjectManager&) = delete;
+  TObjectManager& operator=(const TObjectManager&) = delete;
+  virtual ~TObjectManager();
+
+  // --- objects ---
+  // Design mode only: the templates from "STANDARD.DAT", once per run.
+  void LoadStandardTemplates();
+  // The factory entry of the info's type with PageWindow as parent; none for
+  // a type outside 0-24 or a kind not built. The data record is taken only
+  // when an object is returned. Inserts nothing.
+  TObjectElement* CreateElement(const TObjectInfo& info, TData* data);
+  // A record of the type with its defaults; none outside 0-24.
+  std::unique_ptr<TData> CreateData(std::int16_t type) const;
+  // With isNew the info gets a new id. Creates, inserts, names and (outside
+  // design mode) hides the object; none when the factory made none, and the
+  // data record is then still the caller's.
+  TObjectElement* CreateObject(TObjectInfo& info, TData* data, bool isNew);
+  std::int32_t NextObjectId(std::int16_t type) const;
+  // Takes the object; with isNew it gets its id and creation time.
+  void InsertObject(TObjectElement* object, bool isNew);
+  // A copy of the same type from the object's header and a copy of its
+  // record; not inserted.
+  TObjectElement* CloneObject(const TObjectElement* object);
+
+  int ObjectCount() const { return static_cast<int>(Objects.size()); }
+  bool GetObjectAt(int index, TObjectElement*& out) const;
+  bool IsValidIndex(int index) const { return index >= 0 && index < ObjectCount(); }
+  // The first object with the id, in list order.
+  TObjectElement* FindObject(std::int32_t id) const;
+  // The index of the entry with the object's id.
+  bool IndexOfObject(const TObjectElement* object, int& index) const;
+  // The first object whose name equals the text without regard to case.
+  TObjectElement* FindObjectByName(std::string_view name) const;
+  // The object when that very pointer is in the list.
+  TObjectElement* ContainsObject(const TObjectElement* object) const;
+  // With ask, string 1002 asks first. Hides the object, destroys its window
+  // and deletes it.
+  bool DeleteObject(TObjectElement* object, bool ask);
+  bool SetObjectLayer(TObjectElement* object, std::int16_t layer);
+  // Leaving a page: deletes the page objects, keeps the shared ones in
+  // their order and takes the page data of those with page data.
+  void ClearPageObjects();
+  // Before the shared lists are read again: deletes every object that is not
+  // a page object.
+  void DeleteSharedObjects();
+  // Drops empty entries.
+  void CompactObjectList();
+  bool IsOnActiveLayer(const TObjectElement* object) const;
+  bool IsHidden(const TObjectElement* object) const;
+  // Sets DesignMode and repaints the whole page window.
+  void SetDesignMode(std::uint8_t on);
+  // The page window becomes the parent of every object not on a palette.
+  void AttachToPageWindow(TWindow* window);
+  // Deletes every object, the kept ones and the clipboard.
+  void ReleaseAll();
+
+  // --- stored pages and shared lists ---
+  // False when the 48 bytes do not lie inside the file or the magic differs.
+  bool ReadPageHeader(std::int32_t offset, TPageHeader& header);
+  bool ReadRecordAt(std::int32_t offset, TStoredBackground& record);
+  bool ReadIdListAt(std::int32_t offset, TLongArray& ids);
+  // The object header record.
+  bool ReadObjectInfoAt(std::int32_t offset, TObjectInfo& info);
+  // The page object list: creates each entry's object with its data record,
+  // scaled by the zoom (none: as stored). Without create it only reads the
+  // table. A table given is filled with the relocated entry offsets. False
+  // for a table outside the file, a stored type outside 0-24 (the objects
+  // made before stay) or a damaged entry.
+  bool LoadPageObjects(std::int32_t listOffset, std::int16_t count, std::vector<std::int32_t>* table, bool create,
+                       const TObjectZoom* zoom);
+  // The page data list: each entry's record goes to the object with its id.
+  bool ReloadObjectData(std::int32_t listOffset, std::int16_t count, std::vector<std::int32_t>* table, bool create,
+                        bool refresh);
+  bool ReadSharedObjects(std::int32_t offset, const TObjectZoom* zoom);
+  bool ReadSharedObjectHeaders(std::int32_t offset);
+  // The background of another page, through its header.
+  bool ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index, TStoredBackground& out);
+
+  // Writes the page's record at the end of the file; the offset is its
+  // header's. `header` none: PageHeader. Clears BookModified unless kept.
+  bool WritePageRecord(std::int32_t& offset, TPageHeader* header = nullptr, bool keepModified = false);
+  bool WritePageObjects(std::int32_t& offset, std::int16_t& count, std::vector<std::int32_t>* table = nullptr);
+  bool WritePageObjectData(std::int32_t& offset, std::int16_t& count, std::vector<std::int32_t>* table = nullptr);
+  bool WriteSharedObjects(std::int32_t& offset);
+  bool WriteSharedObjectHeaders(std::int32_t& offset);
+  bool WritePageHeader(std::int32_t offset, const TPageHeader& header);
+  // Both shared lists at the end, their offsets into ObjectDirectory.
+  bool WriteSharedObjectLists();
+  // Optionally writes both lists, then reads them again; the result is the
+  // header list's.
+  bool RebuildSharedObjects(bool writeFirst);
+  // Counts objects and kept objects per scope; the result is the list length.
+  int CountObjectsByScope(int& pageObjects, int& sharedObjects, int& sharedWithPageData) const;
+  void ClearPageActions();
+
+  // --- the page loader ---
+  // Reads the page whose header is at the offset (into `header`, none:
+  // PageHeader), objects scaled by the zoom (which also refreshes the
+  // objects that get page data), then builds its bars. False when the page
+  // was not loaded; the parts read so far stay.
+  bool LoadPage(std::int32_t pageOffset, TPageHeader* header = nullptr, const TObjectZoom* zoom = nullptr);
+  bool HasActivePalettes() const;
+  // Closes the balloon help and starts a new hover (balloon_help.cpp).
+  void CloseBalloonHelp(bool alsoShown);
+
+  // The running id of menu entries read without one (counted up first).
+  std::int32_t NextMenuEntryId() { return ++MenuEntryCounter; }
+
+  // --- data ---
+  std::vector<std::unique_ptr<TObjectElement>> Objects;
+  std::vector<std::unique_ptr<TObjectElement>> Clipboard;
+  std::vector<TKeptObject> KeptObjects;
+  std::uint8_t KeyboardMove = 0;  // the editor's arrow keys move the selection
+  TFile* BookFile = nullptr;      // not owned
+  std::int16_t ActiveLayer = 0;   // the editor's filter; 0: all layers
+  TGroupInfoManager Groups;
+  TZAVMenuDataManager PageMenu;
+  TZAVMenuDataManager PageContextMenu;
+  std::uint8_t PageShown = 1;  // 0 while a page change runs
+  TPageHeader PageHeader;
+  TSectionDirectory SectionDirectory;
+  TObjectDirectory ObjectDirectory;
+  TObjectInfo PageInfo;  // Id: the page id
+  TStoredBackground PageBackground;
+  TLongArray HiddenIds;  // hidden when the page starts
+  TLongArray TabOrder;
+  std::int32_t TabPosition = -1;
+  TBookStructOptions PageOptions;
+  std::int16_t HasOwnOptions = 0;  // not 0: PageOptions replace the book's
+  std::array<std::array<TActionStruct, kActionsPerSet>, kPageActionSets> PageActions;
+  TWindow* PageWindow = nullptr;  // parent of every page object; not owned
+  TdBaseInfo PageDatabase;
+  std::int32_t MenuBarHandle = 0;  // the run-time menus of the menus subsystem
+  std::int32_t ContextMenuHandle = 0;
+  std::array<TToolPalButtonInfoManager, kBarRecordCount> Palettes;  // 0-11 palettes, 12 the status line
+  TBalloonHelpState Balloon;
+  std::int32_t NextCommandId = kFirstCommandId;
+  std::int32_t MenuEntryCounter = 0;
+
+ private:
+  // Reads one object list entry at the reader's position (header, data
+  // record unless headerOnly) and creates or keeps its object. False for a
+  // type outside 0-24 or a damaged entry.
+  bool ReadObjectEntry(TFieldReader& reader, bool headerOnly, const TObjectZoom* zoom);
+  bool ReadOffsetTable(TFieldReader& reader, std::int32_t listOffset, std::int64_t count,
+                       std::int64_t storedBaseAt, std::vector<std::int32_t>& table);
+  bool WriteOffsetList(std::int32_t& offset, std::int16_t& count, std::vector<std::int32_t>* table,
+                       std::uint32_t scope);
+  bool WriteSharedList(std::int32_t& offset, std::uint32_t scope);
+  bool WriteObjectEntry(TFieldWriter& writer, TObjectInfo& info, TData* data, bool withHeader);
+  TKeptObject* FindKept(std::int32_t id);
+  bool IdInUse(std::int32_t id) const;
+  std::int64_t FileLength() const;
+  // Seeks to an offset at which `need` bytes lie inside the file.
+  bool SeekInside(TFieldReader& reader, std::int64_t offset, std::uint64_t need) const;
+  void ReadPageSections(TFieldReader& reader, std::int32_t directoryOffset, bool& ok);
+  void ConvertLegacyMenuPositions();
+};
+
+// Whether one of the shown palette or status-line records holds a kind-3
+// button for the object's id.
+bool IsPaletteButtonObject(const TObjectManager& manager, const TObjectElement* object);
+
+// Copies length bytes from the current position of one file to the current
+// position of the other; false as soon as a block is read or written short.
+bool CopyFileRange(TFile& source, TFile& target, std::int64_t length);
