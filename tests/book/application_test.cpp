@@ -14,6 +14,7 @@
 #include "book/application.h"
 #include "book/book_struct.h"
 #include "book/install_services.h"
+#include "book/object_manager.h"
 #include "book/object_window.h"
 #include "book/password_sessions.h"
 #include "book/player_libraries.h"
@@ -28,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using presenttest::TBookSpec;
+using presenttest::TBookPlan;
 using presenttest::WriteBookFile;
 
 // Notes whether the application's main window was shown.
@@ -53,6 +54,9 @@ struct TRunResult {
   std::string caption;
   TRect frameRect;
   std::string bookPath;
+  std::int32_t pageId = -1;      // the page the object manager holds
+  int objects = 0;               // its objects
+  int pages = 0;
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -69,9 +73,9 @@ class ApplicationTest : public ::testing::Test {
     PassWordSessions.Empty();
   }
 
-  std::string Book(const std::string& name, const TBookSpec& spec = {}) {
+  std::string Book(const std::string& name, const TBookPlan& plan = {}) {
     const std::string path = dir_.Win(name);
-    EXPECT_TRUE(WriteBookFile(path, spec));
+    EXPECT_TRUE(WriteBookFile(path, plan));
     return path;
   }
 
@@ -102,6 +106,11 @@ class ApplicationTest : public ::testing::Test {
         result.clientIsPageWindow = page && page->GetHandle();
         result.bookOpened = CurrentBook && CurrentBook->Opened && CurrentBook->PageWindow == page;
         result.bookPath = CurrentBookPath;
+        if (CurrentBook && CurrentBook->ObjectManager()) {
+          result.pageId = CurrentBook->ObjectManager()->PageInfo.Id;
+          result.objects = CurrentBook->ObjectManager()->ObjectCount();
+          result.pages = CurrentBook->PageCount();
+        }
         if (close) frame->PostMessage(WM_CLOSE);
       }
       if (++polls == 1000 && frame && frame->GetHandle()) {
@@ -125,9 +134,9 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, PresentsTheBookOfTheCommandLineInItsFrameAndPageWindow) {
-  TBookSpec spec;
-  spec.caption = "Katalog";
-  const std::string book = Book("katalog.zrt", spec);
+  TBookPlan plan;
+  plan.caption = "Katalog";
+  const std::string book = Book("katalog.zrt", plan);
   const TRunResult run = Run("\"" + book + "\"");
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_TRUE(run.shown);
@@ -146,6 +155,46 @@ TEST_F(ApplicationTest, PresentsTheBookOfTheCommandLineInItsFrameAndPageWindow) 
   EXPECT_EQ(CurrentBook, nullptr);
   EXPECT_EQ(TransitionManager, nullptr);
   EXPECT_EQ(PendingActionQueue, nullptr);
+}
+
+TEST_F(ApplicationTest, OpeningShowsTheFirstPageThroughTheObjectManager) {
+  TBookPlan plan;
+  plan.pages = 2;
+  plan.fillPage = [](int index, TBookWriter& w) {
+    for (int i = 0; i <= index; ++i)
+      w.AddObject(testsupport::ObjectHeader(24, 100 * (index + 1) + i, TRect(0, 10 * i, 50, 10 * i + 3)), nullptr);
+  };
+  const TRunResult run = Run("\"" + Book("zwei.zrt", plan) + "\"");
+  ASSERT_TRUE(run.shown);
+  EXPECT_EQ(run.pages, 2);
+  EXPECT_EQ(run.pageId, 1);
+  EXPECT_EQ(run.objects, 1);
+}
+
+TEST_F(ApplicationTest, TheFirstPagesOwnOptionsShapeTheFrame) {
+  TBookPlan plan;
+  plan.caption = "Buch";
+  plan.fillPage = [](int index, TBookWriter& w) {
+    if (index != 0) return;
+    w.Objects().HasOwnOptions = 1;
+    w.Objects().PageOptions.Caption = "Erste Seite";
+    w.Objects().PageOptions.WindowPlacement.Rect = TRect(0, 0, 320, 200);
+  };
+  const TRunResult run = Run("\"" + Book("eigene.zrt", plan) + "\"");
+  ASSERT_TRUE(run.shown);
+  EXPECT_EQ(run.caption, "Erste Seite");
+  EXPECT_EQ(run.frameRect.Width(), 320);
+  EXPECT_EQ(run.frameRect.Height(), 200);
+}
+
+TEST_F(ApplicationTest, ABookWithoutPagesGetsAnEmptyFirstPage) {
+  TBookPlan plan;
+  plan.pages = 0;
+  const TRunResult run = Run("\"" + Book("leer.zrt", plan) + "\"");
+  ASSERT_TRUE(run.shown);
+  EXPECT_TRUE(run.bookOpened);
+  EXPECT_EQ(run.pages, 1);
+  EXPECT_EQ(run.objects, 0);
 }
 
 TEST_F(ApplicationTest, WithoutABookTheProgramAsksOnceAndEndsQuietly) {
@@ -171,14 +220,14 @@ TEST_F(ApplicationTest, TheBookChosenInTheOpenDialogIsPresented) {
 }
 
 TEST_F(ApplicationTest, RefusedBooksAreReportedAndQuietEndsShowNothing) {
-  TBookSpec newer;
+  TBookPlan newer;
   newer.versionMajor = 6;
   newer.versionMinor = 0;
-  TBookSpec tenth;
+  TBookPlan tenth;
   tenth.versionMinor = 10;  // 5.10 counts as 6.0
-  TBookSpec notRuntime;
+  TBookPlan notRuntime;
   notRuntime.flags1 = 0;
-  TBookSpec locked;
+  TBookPlan locked;
   locked.password = "geheim";
   struct Case {
     const char* name;
@@ -210,7 +259,7 @@ TEST_F(ApplicationTest, RefusedBooksAreReportedAndQuietEndsShowNothing) {
 }
 
 TEST_F(ApplicationTest, TheRuntimeIniNamesTheBookAndTheCaptionOfEveryMessageBox) {
-  TBookSpec notRuntime;
+  TBookPlan notRuntime;
   notRuntime.flags1 = 0;
   Book("editor.zrt", notRuntime);
   dir_.Write("ZAVRUN32.INI", "[AUTOSTART]\r\nFILE=editor.zrt\r\nTASKNAME=Mein Katalog\r\n");

@@ -11,7 +11,7 @@
 namespace {
 
 using presenttest::PresentedBook;
-using presenttest::TBookSpec;
+using presenttest::TBookPlan;
 
 constexpr std::int32_t kBalloonObject = 11;
 constexpr std::int32_t kPlainTipObject = 12;
@@ -26,9 +26,9 @@ class TMediaObject : public TObjectElement {
 
 class DispatcherObjectsTest : public PresentedBook {
  protected:
-  TBookSpec Spec() const override {
-    TBookSpec spec;
-    spec.fillPage = [](int index, TBookWriter& w) {
+  TBookPlan Plan() const override {
+    TBookPlan plan;
+    plan.fillPage = [](int index, TBookWriter& w) {
       if (index != 0) return;
       TObjectInfo balloon = testsupport::ObjectHeader(24, kBalloonObject, TRect(10, 10, 110, 40));
       balloon.Property.Flags |= TProperty::kHasToolTip;
@@ -41,7 +41,7 @@ class DispatcherObjectsTest : public PresentedBook {
       plain.Property.ToolTip.Text = "Nur ein Tipp";
       w.AddObject(plain, nullptr);
     };
-    return spec;
+    return plan;
   }
   void SetUp() override {
     PresentedBook::SetUp();

@@ -25,7 +25,7 @@
 
 namespace presenttest {
 
-struct TBookSpec {
+struct TBookPlan {
   int pages = 5;
   int versionMajor = 5;
   int versionMinor = 9;
@@ -38,17 +38,17 @@ struct TBookSpec {
 };
 
 // The book through the book builder.
-inline bool WriteBookFile(const std::string& path, const TBookSpec& spec) {
+inline bool WriteBookFile(const std::string& path, const TBookPlan& plan) {
   testsupport::BookBuilder book;
-  book.Version(spec.versionMajor, spec.versionMinor);
+  book.Version(plan.versionMajor, plan.versionMinor);
   TBookStructOptions& o = book.Options();
-  o.Flags1 = (o.Flags1 & ~kOptRuntimeBook) | spec.flags1;
-  o.Flags2 |= spec.flags2;
-  o.Caption = spec.caption;
-  o.Password = spec.password;
-  for (int i = 0; i < spec.pages; ++i)
-    book.Page(i + 1, [&spec, i](TBookWriter& w) {
-      if (spec.fillPage) spec.fillPage(i, w);
+  o.Flags1 = (o.Flags1 & ~kOptRuntimeBook) | plan.flags1;
+  o.Flags2 |= plan.flags2;
+  o.Caption = plan.caption;
+  o.Password = plan.password;
+  for (int i = 0; i < plan.pages; ++i)
+    book.Page(i + 1, [&plan, i](TBookWriter& w) {
+      if (plan.fillPage) plan.fillPage(i, w);
     });
   return book.Write(path);
 }
@@ -77,7 +77,7 @@ class PresentedBook : public ::testing::Test {
   void SetUp() override {
     PassWordSessions.Empty();
     path_ = dir_.Win("buch.zrt");
-    ASSERT_TRUE(WriteBookFile(path_, Spec()));
+    ASSERT_TRUE(WriteBookFile(path_, Plan()));
     // The page window as the client of a frame, as the program has it.
     page_ = new TObjectWindow(nullptr, path_.c_str());
     frame_ = std::make_unique<TFrameWindow>(nullptr, "Rahmen", page_);
@@ -97,7 +97,7 @@ class PresentedBook : public ::testing::Test {
     DropQuit();
     PassWordSessions.Empty();
   }
-  virtual TBookSpec Spec() const { return {}; }
+  virtual TBookPlan Plan() const { return {}; }
 
   // One pass of the timer manager at the test's time.
   void Pass(std::uint32_t advanceMs = 0) {
