@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/application.h"
 #include "book/program_title.h"
 
 namespace {
@@ -28,6 +29,5 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  PrintUsage();
-  return 0;
+  return OwlMain(argc, argv);
 }

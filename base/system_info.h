@@ -25,6 +25,10 @@ struct TInfoStruct {
   char TimeSeparator[2] = {};
 
   TInfoStruct();
+  // Empty until Refresh: for a program-wide instance, which must not read
+  // settings during static initialisation.
+  struct TEmpty {};
+  explicit TInfoStruct(TEmpty) {}
   void Refresh();
 };
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "book/action_records.h"
+#include "book/balloon_help.h"
 #include "book/book_file.h"
 #include "book/book_options.h"
 #include "book/menu_records.h"
@@ -191,6 +192,9 @@ class TObjectManager {
   // was not loaded; the parts read so far stay.
   bool LoadPage(std::int32_t pageOffset, TPageHeader* header = nullptr, const TObjectZoom* zoom = nullptr);
   bool HasActivePalettes() const;
+  // Closes the balloon help and starts a new hover (balloon_help.cpp).
+  void CloseBalloonHelp(bool alsoShown);
+
   // The running id of menu entries read without one (counted up first).
   std::int32_t NextMenuEntryId() { return ++MenuEntryCounter; }
 
@@ -221,6 +225,7 @@ class TObjectManager {
   std::int32_t MenuBarHandle = 0;  // the run-time menus of the menus subsystem
   std::int32_t ContextMenuHandle = 0;
   std::array<TToolPalButtonInfoManager, kBarRecordCount> Palettes;  // 0-11 palettes, 12 the status line
+  TBalloonHelpState Balloon;
   std::int32_t NextCommandId = kFirstCommandId;
   std::int32_t MenuEntryCounter = 0;
 

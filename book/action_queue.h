@@ -1,0 +1,71 @@
+#pragma once
+// The pending-action queue: queued copies of actions waiting for their
+// kind-7 timer message, each with its key and the keys of its chain
+// neighbours; and the seam to the action interpreter and the scheduler,
+// which the actions subsystem installs. Without it, a due action runs
+// nothing and the scheduler checks nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "book/action_records.h"
+
+class TBookStruct;
+class TScheduler;
+
+struct TActionKeyStruct {
+  std::unique_ptr<TActionStruct> Action;  // none: an entry that runs nothing
+  std::int32_t Key = -1;
+  std::int32_t PreviousKey = -1;  // -1: none
+  std::int32_t NextKey = -1;
+};
+
+// Kept in key order; owns its entries.
+class TPendingActionQueue {
+ public:
+  static constexpr std::int32_t kLastKey = 0x7FFFFFFE;
+
+  // The next key: the counter (back to 0 once it has reached kLastKey),
+  // which then counts up.
+  std::int32_t NewKey();
+  // Inserts in key order (after entries of the same key).
+  TActionKeyStruct& Add(std::unique_ptr<TActionKeyStruct> entry);
+  TActionKeyStruct* Find(std::int32_t key);
+  // Removes and deletes the first entry whose action targets the object and
+  // has the kind; false when none does.
+  bool Cancel(std::int32_t objectId, int actionKind);
+  bool Remove(std::int32_t key);
+  void Flush() { entries_.clear(); }
+
+  int Count() const { return static_cast<int>(entries_.size()); }
+  const std::vector<std::unique_ptr<TActionKeyStruct>>& Entries() const { return entries_; }
+
+ private:
+  std::vector<std::unique_ptr<TActionKeyStruct>> entries_;
+  std::int32_t counter_ = 0;
+};
+
+// The queue of the open book (created and deleted by the book); null while
+// no book is open.
+extern TPendingActionQueue* PendingActionQueue;
+
+TActionStruct* FindPendingAction(TBookStruct* book, std::int32_t key);
+TActionKeyStruct* FindPendingActionKey(TBookStruct* book, std::int32_t key);
+void CancelPendingAction(TBookStruct* book, std::int32_t objectId, int actionKind);
+
+// What the book asks of the actions subsystem.
+class TActionServices {
+ public:
+  virtual ~TActionServices() = default;
+  // Performs one queued action.
+  virtual void RunAction(TBookStruct& book, TActionStruct& action, std::int32_t key) = 0;
+  // The periodic scheduler check of the book options' scheduler.
+  virtual void CheckScheduler(TScheduler& scheduler) = 0;
+};
+TActionServices* ActionServices();
+// Returns the previous services.
+TActionServices* SetActionServices(TActionServices* services);
+
+void RunAction(TBookStruct* book, TActionStruct* action, std::int32_t key);
+void CheckScheduler(TScheduler& scheduler);

@@ -1,0 +1,380 @@
+#include "book/book_struct.h"
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "book/object_element.h"
+#include "book/object_manager.h"
+#include "book/object_window.h"
+#include "book/paint_info.h"
+#include "book/password_sessions.h"
+#include "book/startup.h"
+#include "platform/file_system.h"
+#include "platform/window/user.h"
+
+TBookStruct* CurrentBook = nullptr;
+TAnimationList* FlcAnimations = nullptr;
+TAnimationList* BitmapAnimations = nullptr;
+std::uint8_t TooltipsEnabled = 1;
+
+// ---- construction, opening, closing ----
+
+TBookStruct::TBookStruct(TObjectWindow* pageWindow, const char* path)
+    : PageWindow(pageWindow), clock_([] { return static_cast<std::uint32_t>(GetTickCount()); }) {
+  previousOpenBook_ = SetOpenBook(this);
+  VisitedPages.reserve(11);
+  TickInterval = 125;
+
+  pending_ = std::make_unique<TPendingActionQueue>();
+  flcAnimations_ = std::make_unique<TAnimationList>();
+  bitmapAnimations_ = std::make_unique<TAnimationList>();
+  PendingActionQueue = pending_.get();
+  FlcAnimations = flcAnimations_.get();
+  BitmapAnimations = bitmapAnimations_.get();
+
+  TimeManager = new TSysTimeManager();
+  SystemTimer = std::make_unique<TSystemTimer>(10, TimeManager, true);
+
+  PageStartTick = Now();
+  CurrentBook = this;
+  ClearBookModified();
+
+  if (path) {
+    BookPath = path;
+    CurrentBookPath = BookPath;
+  } else {
+    NewBook = 1;
+    MakeTempFileName(TempFileName, "ZAV");
+  }
+  OpenFile();
+  // The page display may have posted the tick already.
+  PostTickUnlessActive(kDefaultTimeOut);
+  SystemTimer->Start();
+}
+
+TBookStruct::~TBookStruct() {
+  PassWordSessions.Empty();
+  VisitedPages.clear();
+  for (auto& step : BackSteps) step.clear();
+  for (auto& step : ForwardSteps) step.clear();
+  // Deletes the timer manager with its messages and the hidden window.
+  SystemTimer.reset();
+  TimeManager = nullptr;
+  Manager = nullptr;
+  flcAnimations_.reset();
+  bitmapAnimations_.reset();
+  pending_.reset();
+  FlcAnimations = nullptr;
+  BitmapAnimations = nullptr;
+  PendingActionQueue = nullptr;
+  Strings.clear();
+  PageTable.clear();
+  objectManager_.reset();
+  BookFile.reset();
+  if (!TempFileName.empty() && FileExists(TempFileName)) DeleteFile(TempFileName.c_str());
+  SetOpenBook(previousOpenBook_ == this ? nullptr : previousOpenBook_);
+}
+
+void TBookStruct::OpenFile() {
+  VisitedPages.clear();
+  BackCursor = -1;
+  ForwardCursor = -1;
+  for (auto& step : BackSteps) step.clear();
+  for (auto& step : ForwardSteps) step.clear();
+  PageTable.clear();
+  CreateObjectManager();
+  Strings.clear();
+  ProgramDir = ProgramInfo.ProgramDirText;
+
+  if (NewBook) {
+    // The editor's empty book in a temporary file.
+    BookFile = std::make_unique<TFile>();
+    if (!BookFile->Open(TempFileName, TFile::ReadWrite | TFile::Create | TFile::Truncate | TFile::TypeBinary)) {
+      Opened = 0;
+      return;
+    }
+    TBookFile empty;
+    TFieldWriter writer(*BookFile);
+    empty.WriteHeader(writer);
+    Header = empty.Header;
+    Options = empty.Options;
+    HandFileToObjectManager();
+    AddNewPage(false);
+    return;
+  }
+
+  TBookFile book;
+  const TBookOpenStatus status = book.Open(BookPath, PageWindow ? PageWindow->GetHandle() : nullptr);
+  Opened = status == TBookOpenStatus::Opened ? 1 : 0;
+  if (!Opened) return;
+  Header = book.Header;
+  Options = book.Options;
+  PageTable = std::move(book.PageTable);
+  BookFile = std::move(book.File);
+  HandFileToObjectManager();
+  if (!ReadBookWideRecords()) {
+    Opened = 0;
+    return;
+  }
+  if (PageTable.empty()) AddNewPage(false);
+  GotoPage(0, false, -1, true, nullptr);
+}
+
+// ---- the dispatcher ----
+
+int TBookStruct::OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg* msg) {
+  if (!msg || !msg->Receiver) return 1;
+  Manager = manager;
+  const TSysTimeManagerMsg m = *msg;
+
+  if (m.Kind == kTimerShowObject) {
+    ShowObject(m.ObjectId);
+    return 1;
+  }
+  if (DesignMode) return 1;
+
+  switch (m.Kind) {
+    case kTimerTick:
+      PostTick(kTickTimeOut);
+      OnTickBalloon();
+      CheckScheduler(Options.Scheduler);
+      StepDatabaseRecord(m);
+      return 1;
+    case kTimerRedraw:
+      RedrawPage();
+      return 1;
+    case kTimerFlcAnimation:
+    case kTimerBitmapAnimation: {
+      // The message names its object by id: an object's address does not
+      // fit the 32-bit field.
+      TAnimationList* list = m.Kind == kTimerFlcAnimation ? flcAnimations_.get() : bitmapAnimations_.get();
+      for (const auto& entry : *list)
+        if (entry && entry->Object && entry->Object->Info.Id == m.Value1) {
+          entry->Object->AnimationTick(m);
+          break;
+        }
+      return 1;
+    }
+    case kTimerMediaEnded:
+      CancelPendingAction(this, m.Value1, 0);
+      break;
+    case kTimerAction: {
+      TActionKeyStruct* entry = FindPendingActionKey(this, m.Param1);
+      TActionStruct* action = FindPendingAction(this, m.Param1);
+      if (!entry || !action) return 1;
+      if (entry->PreviousKey != -1) {
+        const TActionStruct* before = FindPendingAction(this, entry->PreviousKey);
+        if (before && before->Wait) return 0;
+      }
+      RunAction(this, action, m.Param1);
+      return 1;
+    }
+    default:
+      break;
+  }
+
+  if (m.Kind == kTimerQuit && m.Param1 == CurrentPage) PostQuit();
+  if (m.Kind == kTimerGotoPage && m.Param1 != CurrentPage) GotoPage(m.Param1, true, -1, true, nullptr);
+  if (m.Kind == kTimerGotoPageWithEntry) {
+    if (TimeManager) TimeManager->RemoveAllButId(kTimerTick);
+    if (!DesignMode && m.Param2 == 1) {
+      auto step = std::make_unique<TUndoActionInfo>();
+      step->Kind = TUndoActionInfo::kPageAndRecord;
+      step->Page = CurrentPage;
+      step->Entry = CurrentDatabaseEntry();
+      PushHistoryStep();
+      GetHistoryStep().push_back(std::move(step));
+    }
+    GotoPage(m.Param1, false, m.Param3, false, nullptr);
+  }
+  if (m.Kind == kTimerAutoAdvance && m.Param2 == CurrentPage) GotoPage(m.Param1, true, -1, true, nullptr);
+  if (m.Kind == kTimerAppearWithTransition || m.Kind == kTimerDisappearWithTransition) ObjectTransition(m);
+  if (m.Kind == kTimerAppeared) ObjectAppeared(m.ObjectId);
+  if (m.Kind == kTimerDisappeared) ObjectDisappeared(m.ObjectId);
+  if (m.Kind == kTimerReselectRecord) SelectRecord(CurrentDatabaseEntry(), false);
+  StepDatabaseRecord(m);
+  return 1;
+}
+
+void TBookStruct::PostTick(std::int32_t timeOut) {
+  if (!TimeManager) return;
+  TSysTimeManagerMsg tick;
+  tick.Receiver = this;
+  tick.Kind = kTimerTick;
+  tick.Delay = TickInterval;
+  tick.TimeOut = timeOut;
+  // Straight into the active list, so that the page display's test for an
+  // active tick sees it and never starts a second chain of ticks.
+  TimeManager->AddMsg(tick);
+}
+
+void TBookStruct::PostTickUnlessActive(std::int32_t timeOut) {
+  if (!TimeManager) return;
+  int index = 0;
+  TSysTimeManagerMsg found;
+  if (!TimeManager->FindMsg(kTimerTick, index, found)) PostTick(timeOut);
+}
+
+
+// ---- the frame and the end ----
+
+void TBookStruct::PostQuit() { ::PostMessage(PageWindow ? PageWindow->GetHandle() : nullptr, WM_QUIT, 0, 0); }
+
+TFrameWindow* TBookStruct::GetFrameWindow() const {
+  if (!PageWindow) return nullptr;
+  if (TWindow* main = PageWindow->GetApplicationMainWindow())
+    if (auto* frame = dynamic_cast<TFrameWindow*>(main)) return frame;
+  return dynamic_cast<TFrameWindow*>(PageWindow->GetParent());
+}
+
+bool TBookStruct::IsMainWindow(HWND window) const {
+  const TFrameWindow* frame = GetFrameWindow();
+  return frame && window && frame->GetHandle() == window;
+}
+
+bool TBookStruct::IsFrameActive() const {
+  const TFrameWindow* frame = GetFrameWindow();
+  return frame && frame->GetHandle() && GetActiveWindow() == frame->GetHandle();
+}
+
+// ---- pages ----
+
+bool TBookStruct::GetPageOffset(std::int32_t index, std::int32_t& offset) const {
+  if (index < 0 || index >= PageCount()) return false;
+  offset = PageTable[static_cast<std::size_t>(index)].Offset;
+  return true;
+}
+
+bool TBookStruct::GetPageId(std::int32_t index, std::int32_t& id) const {
+  id = -1;
+  if (index < 0 || index >= PageCount()) return false;
+  id = PageTable[static_cast<std::size_t>(index)].PageId;
+  return true;
+}
+
+bool TBookStruct::FindPageIndex(std::int32_t pageId, std::int32_t& index) const {
+  for (std::size_t i = 0; i < PageTable.size(); ++i)
+    if (PageTable[i].PageId == pageId) {
+      index = static_cast<std::int32_t>(i);
+      return true;
+    }
+  index = 0x7FFFFFFF;
+  return false;
+}
+
+bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry, bool history,
+                           std::unique_ptr<TCarriedActions> carried) {
+  if (target < 0 || target >= PageCount()) return false;
+  CloseBalloonHelp();
+  // What is to survive the change comes as the carried list.
+  if (pending_) pending_->Flush();
+  if (TimeManager) TimeManager->RemoveAllButId(kTimerTick);
+  ObjectsPaintable = 0;
+  SetPageShown(false);
+  if (!DesignMode && history) {
+    auto step = std::make_unique<TUndoActionInfo>();
+    step->Kind = TUndoActionInfo::kPage;
+    step->Page = CurrentPage;
+    PushHistoryStep();
+    GetHistoryStep().push_back(std::move(step));
+  } else if (DesignMode) {
+    for (auto& s : BackSteps) s.clear();
+    for (auto& s : ForwardSteps) s.clear();
+    BackCursor = ForwardCursor = -1;
+  }
+  if (VisitedCursor < 0 || VisitedCursor >= static_cast<std::int32_t>(VisitedPages.size())) {
+    VisitedPages.push_back(target);
+    VisitedCursor = 0;
+  } else if (VisitedPages[static_cast<std::size_t>(VisitedCursor)] != target) {
+    ++VisitedCursor;
+    VisitedPages.insert(VisitedPages.begin() + VisitedCursor, target);
+  }
+  CurrentPage = target;
+  ShowPage(entry, history, std::move(carried), normal);
+  return true;
+}
+
+void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool) {
+  std::int32_t offset = -1;
+  GetPageOffset(CurrentPage, offset);
+  LoadCurrentPage(offset);
+  PageStartTick = Now();
+  if (PageWindow && PageWindow->GetHandle()) {
+    PageWindow->Invalidate(DesignMode != 0);
+    PageWindow->UpdateScrollBars();
+  }
+  ObjectsPaintable = 1;
+  SetPageShown(true);
+  if (entry != -1) SelectRecord(entry, history);
+  PostTickUnlessActive(kDefaultTimeOut);
+  if (carried && pending_) {
+    for (auto& e : *carried) {
+      if (!e || !e->Action) continue;
+      TSysTimeManagerMsg msg;
+      msg.Receiver = this;
+      msg.Kind = kTimerAction;
+      msg.Delay = e->Action->StartDelay;
+      msg.TimeOut = kActionTimeOut;
+      msg.Param1 = e->Key;
+      pending_->Add(std::move(e));
+      if (TimeManager) TimeManager->PostMsg(msg);
+    }
+  }
+}
+
+TBookStructOptions& TBookStruct::GetEffectiveOptions() {
+  if (TBookStructOptions* page = PageOptions()) return *page;
+  return Options;
+}
+
+void TBookStruct::RedrawPage() {
+  if (!PageWindow || !PageWindow->GetHandle()) return;
+  TFrameWindow* frame = dynamic_cast<TFrameWindow*>(PageWindow->GetParent());
+  if (!frame) return;
+  frame->UpdateWindow();
+  PageWindow->Invalidate(false);
+  PageWindow->UpdateWindow();
+  if (!(GetEffectiveOptions().Flags1 & kOptTopMost))
+    frame->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// ---- history ----
+
+void TBookStruct::PushHistoryStep() {
+  ++BackCursor;
+  if (BackCursor < kHistorySteps) return;
+  BackSteps[0].clear();
+  for (int i = 1; i < kHistorySteps; ++i) {
+    auto& from = BackSteps[static_cast<std::size_t>(i)];
+    auto& to = BackSteps[static_cast<std::size_t>(i - 1)];
+    for (auto& e : from) to.push_back(std::move(e));
+    from.clear();
+  }
+  BackCursor = kHistorySteps - 1;
+}
+
+THistoryStep& TBookStruct::GetHistoryStep() {
+  return BackSteps[static_cast<std::size_t>(std::clamp(BackCursor, 0, kHistorySteps - 1))];
+}
+
+// ---- the database ----
+
+// The selection and stepping of database entries belong to the database
+// subsystem; a book without a database has nothing to select.
+void TBookStruct::SelectRecord(std::int32_t, bool) {}
+void TBookStruct::StepDatabaseRecord(const TSysTimeManagerMsg&) {}
+
+std::int32_t TBookStruct::CurrentDatabaseEntry() {
+  std::int32_t entry = -1, key = -1;
+  if (DatabaseAccess && DatabaseAccess->CurrentRecord(entry, key)) return entry;
+  return -1;
+}
+
+// ---- the open book's services ----
+
+void TBookStruct::ResolvePath(std::string&, int, bool) {}
+
+TSize TBookStruct::PageSize() const {
+  const TBookStructOptions& o = const_cast<TBookStruct*>(this)->GetEffectiveOptions();
+  return TSize(o.WindowPlacement.Rect.Width(), o.WindowPlacement.Rect.Height());
+}

@@ -1,0 +1,37 @@
+#include "book/install_services.h"
+
+namespace {
+
+TInstallServices* g_installServices = nullptr;
+
+class TPathOnlyContainer : public TFileContainerAccess {
+ public:
+  bool Open(bool, const std::string& containerPath, int) override {
+    path_ = containerPath;
+    return false;
+  }
+  const std::string& ContainerPath() const override { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+TInstallServices* InstallServices() { return g_installServices; }
+
+TInstallServices* SetInstallServices(TInstallServices* services) {
+  TInstallServices* previous = g_installServices;
+  g_installServices = services;
+  return previous;
+}
+
+std::unique_ptr<TFileContainerAccess> NewFileContainer(bool extract) {
+  if (g_installServices)
+    if (auto container = g_installServices->NewFileContainer(extract)) return container;
+  return std::make_unique<TPathOnlyContainer>();
+}
+
+void CheckSystemConditions(TBookStructOptions& options) {
+  if (g_installServices) g_installServices->CheckSystemConditions(options);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The program's side of the effects library's transitions: the library's
+// handle, its list of effect names and the calls forwarded to it. One
+// instance for the application's run (TransitionManager).
+
+#include <cstdint>
+#include <string>
+
+#include "base/strings.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/window/messages.h"
+
+class TTransitionManager {
+ public:
+  TTransitionManager();
+  ~TTransitionManager();
+  TTransitionManager(const TTransitionManager&) = delete;
+  TTransitionManager& operator=(const TTransitionManager&) = delete;
+
+  // The effect named `name`, else the one named `alternative` (both
+  // compared without regard to case), as the library spells it; "" when
+  // neither is offered.
+  std::string FindEffect(const std::string& name, const std::string& alternative) const;
+  // 0 without a handle; otherwise the library's id of the transition.
+  std::int32_t AddTransition(const std::string& effect, const std::string& startPicture,
+                             const std::string& endPicture, double seconds, HDC dc, HWND window, HWND notifyWindow,
+                             UINT message, LPARAM parameter, int left, int top, int right, int bottom, int mode);
+  std::int32_t StopTransition(std::int32_t transition);
+  std::int32_t StopAllTransitions();
+
+  std::int32_t Handle() const { return handle_; }
+  const TUSStrings& Effects() const { return effects_; }
+
+ private:
+  std::int32_t handle_ = 0;
+  TUSStrings effects_{false};
+};
+
+// Null outside the application's run.
+extern TTransitionManager* TransitionManager;
