@@ -149,7 +149,7 @@ class TObjectManager {
   // --- stored pages and shared lists ---
   // False when the 48 bytes do not lie inside the file or the magic differs.
   bool ReadPageHeader(std::int32_t offset, TPageHeader& header);
-  bool ReadRecordAt(std::int32_t offset, TStoredBackground& record);
+  bool ReadRecordAt(std::int32_t offset, TBackground& record);
   bool ReadIdListAt(std::int32_t offset, TLongArray& ids);
   // The object header record.
   bool ReadObjectInfoAt(std::int32_t offset, TObjectInfo& info);
@@ -166,7 +166,7 @@ class TObjectManager {
   bool ReadSharedObjects(std::int32_t offset, const TObjectZoom* zoom);
   bool ReadSharedObjectHeaders(std::int32_t offset);
   // The background of another page, through its header.
-  bool ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index, TStoredBackground& out);
+  bool ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index, TBackground& out);
 
   // Writes the page's record at the end of the file; the offset is its
   // header's. `header` none: PageHeader. Clears BookModified unless kept.
@@ -213,7 +213,7 @@ class TObjectManager {
   TSectionDirectory SectionDirectory;
   TObjectDirectory ObjectDirectory;
   TObjectInfo PageInfo;  // Id: the page id
-  TStoredBackground PageBackground;
+  TBackground PageBackground;
   TLongArray HiddenIds;  // hidden when the page starts
   TLongArray TabOrder;
   std::int32_t TabPosition = -1;
