@@ -1,10 +1,28 @@
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "book/application.h"
 #include "book/program_title.h"
+#include "platform/window/application.h"
+#include "platform/window/frame_window.h"
+#include "platform/window/user.h"
 
 namespace {
+
+// ZAV_SCREENSHOT=<file.png>: the program presents its book for a few
+// seconds, writes a picture of its frame window to the file and ends. For
+// runs without anyone watching (the run script under Xvfb).
+constexpr const char* kScreenshotVariable = "ZAV_SCREENSHOT";
+constexpr int kScreenshotDelayMs = 2500;
+constexpr int kScreenshotPollMs = 100;
+// A run that shows no frame by then (a message box waiting, say) ends.
+constexpr int kScreenshotGiveUpMs = 30000;
 
 void PrintUsage() {
   std::printf(
@@ -12,8 +30,42 @@ void PrintUsage() {
       "Aufruf: zavrun32 [Buch.zrt]\n"
       "        zavrun32 -loadexternal_file=<Container>?<Buch>?<Fenster>\n"
       "  --help     diese Hilfe\n"
-      "  --version  Programmversion\n",
-      ProgramTitle.c_str());
+      "  --version  Programmversion\n"
+      "Mit %s=<Datei.png> zeigt das Programm sein Buch einige Sekunden lang,\n"
+      "schreibt ein Bild seines Fensters in die Datei und endet.\n",
+      ProgramTitle.c_str(), kScreenshotVariable);
+}
+
+TFrameWindow* ShownFrame() {
+  TApplication* app = TApplication::Current();
+  TFrameWindow* frame = app ? app->GetMainWindow() : nullptr;
+  return frame && frame->GetHandle() && frame->IsWindowVisible() ? frame : nullptr;
+}
+
+// Waits for the frame, lets the first page settle, takes the picture and
+// closes the frame, which ends the run.
+void ScheduleScreenshot(const std::string& file) {
+  auto* poll = new QTimer(qApp);
+  auto waited = std::make_shared<int>(0);
+  auto shownFor = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, file, waited, shownFor] {
+    *waited += kScreenshotPollMs;
+    TFrameWindow* frame = ShownFrame();
+    if (!frame) {
+      if (*waited >= kScreenshotGiveUpMs) {
+        std::fprintf(stderr, "zavrun32: no window to take a picture of\n");
+        std::_Exit(1);
+      }
+      return;
+    }
+    *shownFor += kScreenshotPollMs;
+    if (*shownFor < kScreenshotDelayMs) return;
+    poll->stop();
+    if (!frame->Widget()->grab().save(QString::fromLocal8Bit(file.c_str()), "PNG"))
+      std::fprintf(stderr, "zavrun32: %s cannot be written\n", file.c_str());
+    frame->PostMessage(WM_CLOSE);
+  });
+  poll->start(kScreenshotPollMs);
 }
 
 }  // namespace
@@ -29,5 +81,12 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const char* screenshot = std::getenv(kScreenshotVariable);
+  if (!screenshot || !*screenshot) return OwlMain(argc, argv);
+  // The application object takes this one over.
+  static int qtArgc = 1;
+  static char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  ScheduleScreenshot(screenshot);
   return OwlMain(argc, argv);
 }

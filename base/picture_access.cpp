@@ -219,6 +219,20 @@ bool IsBitmapAtFilePos(TFile& file) {
 
 void SetBookPathResolver(TBookPathResolver resolver) { bookPathResolver = resolver; }
 
+TDib* LoadPictureFromBytes(std::string_view name, const BYTE* data, std::size_t size) {
+  std::string reserved, temp;
+  TFile out;
+  if (!CreateEmbeddedTemp(SplitPath(name).extension, reserved, temp, out)) return nullptr;
+  const bool written = out.Write(data, size) == static_cast<long>(size);
+  out.Close();
+  TDib* result = nullptr;
+  if (written)
+    if (HGLOBAL dib = LoadPictureFile(temp)) result = MakeDib(dib);
+  DeleteFile(temp.c_str());
+  if (temp != reserved) DeleteFile(reserved.c_str());
+  return result;
+}
+
 bool ReadEmbeddedPicture(TEmbeddedPicture& field, TFile& file) {
   field.Picture.reset();
   TFieldReader reader(file);
@@ -235,15 +249,7 @@ bool ReadEmbeddedPicture(TEmbeddedPicture& field, TFile& file) {
     return false;
   }
 
-  std::string reserved, temp;
-  TFile out;
-  if (!CreateEmbeddedTemp(SplitPath(name).extension, reserved, temp, out)) return true;
-  const bool written = out.Write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-  out.Close();
-  if (written)
-    if (HGLOBAL dib = LoadPictureFile(temp)) field.Picture.reset(MakeDib(dib));
-  DeleteFile(temp.c_str());
-  if (temp != reserved) DeleteFile(reserved.c_str());
+  field.Picture.reset(LoadPictureFromBytes(name, bytes.data(), bytes.size()));
   return true;
 }
 

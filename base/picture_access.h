@@ -91,6 +91,12 @@ struct TEmbeddedPicture {
 using TBookPathResolver = void (*)(std::string& name);
 void SetBookPathResolver(TBookPathResolver resolver);
 
+// The picture of a file's bytes, the format told by the name's extension,
+// loaded through a new temporary file of that extension that is deleted
+// afterwards (it never replaces a file that exists); null when the bytes
+// give no picture.
+TDib* LoadPictureFromBytes(std::string_view name, const BYTE* data, std::size_t size);
+
 // Reads the field and loads its picture through a temporary file that is
 // deleted afterwards. The file stands after the field's bytes; false when
 // the field is damaged (the picture is then none).

@@ -226,7 +226,7 @@ int OwlMain(int, char**) {
     if (app->EndedAtOnce) {
       DeleteTransitionManager();
       app.reset();
-      ActiveFileContainer.reset();
+      CloseFileContainer();
       return 0;
     }
     DeleteTransitionManager();
@@ -236,14 +236,14 @@ int OwlMain(int, char**) {
     if (CallerWindow && IsWindow(CallerWindow)) ::PostMessage(CallerWindow, WM_SYSTEMTIMER_TICK, 0, 0);
     RestoreDisplayMode();
     app.reset();
-    ActiveFileContainer.reset();
+    CloseFileContainer();
     return exitCode;
   } catch (...) {
     RestoreDisplayMode();
     MessageBox(nullptr, kProgramErrorText, ProgramTitle, MB_OK | MB_ICONINFORMATION);
     DeleteTransitionManager();
     app.reset();
-    ActiveFileContainer.reset();
+    CloseFileContainer();
     return kProgramErrorExitCode;
   }
 }

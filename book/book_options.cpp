@@ -34,23 +34,6 @@ constexpr std::uint64_t kMinSchedulerEntryBytes = 2 + 4 + 1 + 8 + 4 + 2 + 2 + 2 
 
 TOptionsPathResolver optionsPathResolver = nullptr;
 
-// A light grey solid background, as the background record writes it.
-std::vector<std::uint8_t> DefaultBackgroundBytes() {
-  TMemStream stream;
-  stream.Open();
-  TFieldWriter w(stream);
-  w.Int32(38);           // record length
-  w.UInt32(0x1 | 0x4);   // linked picture, picture-present byte stored
-  w.Int16(2);            // solid colour
-  w.Int16(0);            // pattern
-  w.Int32(0xC0C0C0);     // colour 1
-  w.Int32(0x00FFFF);     // colour 2
-  w.String("");          // picture file
-  const std::uint8_t reserved[16] = {};
-  w.Bytes(reserved, sizeof reserved);
-  return std::vector<std::uint8_t>(stream.Data(), stream.Data() + stream.Size());
-}
-
 std::string CopyrightNotice() {
   std::string text = platform::LoadResString(kCopyrightString);
   const std::time_t now = std::time(nullptr);
@@ -135,23 +118,6 @@ std::string_view DefaultBookKey() { return ZAV_DEFAULT_BOOK_KEY; }
 std::string_view PasswordCheckText() { return ZAV_PASSWORD_CHECK_TEXT; }
 
 void SetOptionsPathResolver(TOptionsPathResolver resolver) { optionsPathResolver = resolver; }
-
-// --- background ------------------------------------------------------------
-
-TStoredBackground::TStoredBackground() : bytes_(DefaultBackgroundBytes()) {}
-
-TReadStatus TStoredBackground::Read(TFieldReader& r) {
-  std::int32_t length = 0;
-  if (!r.Int32(length)) return TReadStatus::Damaged;
-  if (length < 4 || static_cast<std::uint64_t>(length - 4) > r.Remaining()) return TReadStatus::Damaged;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(length) >> (8 * i));
-  if (!r.Bytes(bytes.data() + 4, bytes.size() - 4)) return TReadStatus::Damaged;
-  bytes_ = std::move(bytes);
-  return TReadStatus::Ok;
-}
-
-bool TStoredBackground::Write(TFieldWriter& w) const { return w.Bytes(bytes_.data(), bytes_.size()); }
 
 // --- scheduler -------------------------------------------------------------
 

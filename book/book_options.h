@@ -18,6 +18,7 @@
 #include "base/field_io.h"
 #include "base/video_mode.h"
 #include "book/action_records.h"
+#include "book/background.h"
 #include "book/object_records.h"
 #include "platform/geometry.h"
 #include "platform/system_time.h"
@@ -73,29 +74,8 @@ constexpr std::int32_t kQuitEscape = 0x2;
 constexpr std::int32_t kQuitCtrlC = 0x4;
 constexpr std::int32_t kQuitCtrlX = 0x8;
 
-// How a record read ended.
-enum class TReadStatus {
-  Ok,
-  Refused,  // the password dialog was not closed with OK
-  Damaged,  // a count or length beyond the bytes left, or a short read
-};
-
 // The string a caller reports a damaged book with.
 constexpr int kDamagedBookString = 1011;
-
-// A page background record as stored, kept whole: it frames itself with a
-// leading int32 length. A default one is a light grey solid background.
-class TStoredBackground {
- public:
-  TStoredBackground();
-  TReadStatus Read(TFieldReader& reader);
-  bool Write(TFieldWriter& writer) const;
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  friend bool operator==(const TStoredBackground&, const TStoredBackground&) = default;
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
 
 class TSchedulerInfo {
  public:
@@ -192,7 +172,7 @@ class TBookStructOptions {
   TObjectPlacement WindowPlacement{TRect(0, 0, 800, 600), 6};
   std::int16_t DefaultFileMode = 1;
   std::string DataFolder = "\\DATA\\";
-  TStoredBackground Background;
+  TBackground Background;
   TLongArray PageOrder;  // page ids
   std::int32_t QuitKeys = kQuitEscape;
   std::string OutlineFile;

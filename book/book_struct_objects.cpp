@@ -17,6 +17,7 @@
 
 void TBookStruct::CreateObjectManager() {
   objectManager_ = std::make_unique<TObjectManager>(PageWindow, nullptr);
+  objectManager_->BookOptions = &Options;
   objectManager_->Balloon.Clock = clock_;
   objectManager_->CloseBalloonHelp(true);
 }

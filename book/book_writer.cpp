@@ -22,7 +22,7 @@ void TBookWriter::NewPage() {
   m.SectionDirectory.Reset();
   m.PageInfo = TObjectInfo();
   m.PageInfo.Type = TObjectInfo::kPageType;
-  m.PageBackground = TStoredBackground();
+  m.PageBackground = TBackground();
   m.HiddenIds = TLongArray();
   m.TabOrder = TLongArray();
   m.PageOptions = TBookStructOptions();

@@ -1,5 +1,7 @@
 #include "book/install_services.h"
 
+#include "platform/file.h"
+
 namespace {
 
 TInstallServices* g_installServices = nullptr;
@@ -11,9 +13,14 @@ class TPathOnlyContainer : public TFileContainerAccess {
     return false;
   }
   const std::string& ContainerPath() const override { return path_; }
+  bool FindFile(std::string_view, bool, TUSStrings*, std::int32_t, std::string*) override { return false; }
+  TFile& ContainerFile() override { return file_; }
+  std::int64_t EntryDataLength() const override { return 0; }
+  bool ExtractFile(std::string_view, BYTE, std::string&) override { return false; }
 
  private:
   std::string path_;
+  TFile file_;
 };
 
 }  // namespace

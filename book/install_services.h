@@ -8,9 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "base/picture_access.h"
+
 class TBookStructOptions;
 
-class TFileContainerAccess {
+// The container as the base library reads from it, and how the start-up
+// opens it.
+class TFileContainerAccess : public TFileContainerBase {
  public:
   virtual ~TFileContainerAccess() = default;
   // Opens the container file and reads its directory (with `extract` 0 it

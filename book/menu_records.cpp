@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/picture_access.h"
 #include "base/window_helpers.h"
 #include "book/open_book.h"
-#include "book/picture_loading.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 
@@ -49,20 +49,7 @@ bool ReadEmbeddedPictureFile(TFieldReader& reader, std::string& name, std::uniqu
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
   if (!reader.Bytes(bytes.data(), bytes.size())) return false;
 
-  std::string extension, scratch, temp;
-  MakeTempFileName(scratch, "mnu");
-  if (GetFileExtension(name, extension, true)) ChangeFileExtension(scratch, temp, extension);
-  if (temp.empty()) temp = scratch;
-  {
-    TFile file;
-    if (file.Open(temp, TFile::WriteOnly | TFile::Create | TFile::Truncate) &&
-        file.Write(bytes.data(), bytes.size()) == static_cast<long>(bytes.size())) {
-      file.Close();
-      picture = LoadPictureFile(temp);
-    }
-  }
-  DeleteFile(temp.c_str());
-  if (temp != scratch) DeleteFile(scratch.c_str());
+  picture.reset(LoadPictureFromBytes(name, bytes.data(), bytes.size()));
   return true;
 }
 

@@ -37,8 +37,12 @@
 #include "book/object_records.h"
 #include "book/page_database.h"
 #include "book/page_record.h"
+#include "book/paint_info.h"
 #include "book/palette_records.h"
 #include "platform/file.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/window/messages.h"
 
 class TWindow;
 
@@ -149,7 +153,7 @@ class TObjectManager {
   // --- stored pages and shared lists ---
   // False when the 48 bytes do not lie inside the file or the magic differs.
   bool ReadPageHeader(std::int32_t offset, TPageHeader& header);
-  bool ReadRecordAt(std::int32_t offset, TStoredBackground& record);
+  bool ReadRecordAt(std::int32_t offset, TBackground& record);
   bool ReadIdListAt(std::int32_t offset, TLongArray& ids);
   // The object header record.
   bool ReadObjectInfoAt(std::int32_t offset, TObjectInfo& info);
@@ -166,7 +170,7 @@ class TObjectManager {
   bool ReadSharedObjects(std::int32_t offset, const TObjectZoom* zoom);
   bool ReadSharedObjectHeaders(std::int32_t offset);
   // The background of another page, through its header.
-  bool ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index, TStoredBackground& out);
+  bool ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index, TBackground& out);
 
   // Writes the page's record at the end of the file; the offset is its
   // header's. `header` none: PageHeader. Clears BookModified unless kept.
@@ -195,6 +199,82 @@ class TObjectManager {
   // Closes the balloon help and starts a new hover (balloon_help.cpp).
   void CloseBalloonHelp(bool alsoShown);
 
+  // --- painting (page_painting.cpp) ---
+  // The page's options when it has its own, else the book's.
+  const TBookStructOptions& EffectiveOptions() const;
+  // Paints the page area `paintRect` (page coordinates) double-buffered:
+  // background and objects into an off-screen bitmap (the caller's, or the
+  // program's cached one), the bitmap onto the window DC at the paint
+  // rectangle (at (0, 0) with toOrigin), then the focus and selection
+  // frames onto the window DC. Objects whose ids are in `excluded` are left
+  // out; `extraFlags` join the PaintInfo flags.
+  void PaintObjects(TDC& windowDC, void* drawDib, const TRect& paintRect, const TRect& clientRect, bool snapshot,
+                    TBitmap* bitmap, bool toOrigin, const std::vector<TObjectElement*>* excluded,
+                    std::uint32_t extraFlags);
+  // The objects into the bitmap, lowest layer first.
+  void PaintObjectLayer(PaintInfo& info, const std::vector<TObjectElement*>* excluded);
+  // The frames that lie on top, onto the window DC.
+  void PaintObjectFrames(PaintInfo& info, const std::vector<TObjectElement*>* excluded);
+  // The page window's scroll position in pixels; false and (0, 0) without
+  // a page window that scrolls.
+  bool GetScrollOffset(std::int32_t& x, std::int32_t& y) const;
+  // The editor's dot grid and tracking rectangle (design mode).
+  void DrawGrid(TDC& dc, const TRect& rect);
+  void DrawTrackingRect(const TRect& rect);
+
+  // A client DC of the page window with its origin at minus the scroll
+  // offset; restores the origin and deletes the DC when it goes.
+  class PaintDevice {
+   public:
+    explicit PaintDevice(TObjectManager& manager);
+    virtual ~PaintDevice();
+    PaintDevice(const PaintDevice&) = delete;
+    PaintDevice& operator=(const PaintDevice&) = delete;
+    // None when the page window cannot draw outside its paint.
+    TDC* DC() const { return dc_.get(); }
+    void DrawTrackingRect(const TRect& rect);
+
+   private:
+    std::unique_ptr<TDC> dc_;
+    TObjectManager& manager_;
+    TPoint previousOrigin_;
+    TPoint scroll_;
+  };
+
+  // --- presentation services (input_routing.cpp) ---
+  // The topmost visible object containing the page point (guide lines and,
+  // with an active layer, other layers skipped); with notifyOthers every
+  // further visible object that misses the point gets MouseLeave.
+  bool ObjectFromPoint(const TPoint& point, TObjectElement*& object, bool notifyOthers);
+  // The first object whose own window is the handle (or, with
+  // includeChildren, has it as a child window); none for none.
+  TObjectElement* FindObjectByWindow(HWND window, bool includeChildren) const;
+  // Outside design mode every object's UpdateToolTip (after scrolling).
+  void UpdateToolTips();
+  // Whether the key is one of the book's quit keys.
+  bool IsQuitKey(UINT key) const;
+
+  // --- input from the page window (input_routing.cpp) ---
+  // Points are page coordinates; `origin` is the object whose own window
+  // had the input, none for the page window. Nothing happens while
+  // PageShown is 0.
+  void MouseMove(UINT keys, const TPoint& point, TObjectElement* origin);
+  void LButtonDown(UINT keys, const TPoint& point, TObjectElement* origin);
+  void LButtonUp(UINT keys, const TPoint& point, TObjectElement* origin);
+  void RButtonDown(UINT keys, const TPoint& point, TObjectElement* origin);
+  void LButtonDblClk(UINT keys, const TPoint& point, TObjectElement* origin);
+  void KeyDown(UINT key, UINT repeatCount, UINT flags);
+  void SysKeyDown(UINT key, UINT repeatCount, UINT flags);
+  void KeyUp(UINT key, UINT repeatCount, UINT flags);
+  void KeyChar(UINT character, UINT repeatCount, UINT flags);
+  // The mouse left the page window.
+  void PageMouseLeave();
+  void BroadcastTimer(UINT_PTR timerId);
+  void BroadcastLostFocus(HWND gainingFocus);
+  // A chosen entry of the run-time menu bar or of the context menu shown.
+  void RunMenuCommand(std::int32_t commandId);
+  bool GetCommandText(std::int32_t commandId, std::string& text) const;
+
   // The running id of menu entries read without one (counted up first).
   std::int32_t NextMenuEntryId() { return ++MenuEntryCounter; }
 
@@ -213,7 +293,7 @@ class TObjectManager {
   TSectionDirectory SectionDirectory;
   TObjectDirectory ObjectDirectory;
   TObjectInfo PageInfo;  // Id: the page id
-  TStoredBackground PageBackground;
+  TBackground PageBackground;
   TLongArray HiddenIds;  // hidden when the page starts
   TLongArray TabOrder;
   std::int32_t TabPosition = -1;
@@ -228,6 +308,11 @@ class TObjectManager {
   TBalloonHelpState Balloon;
   std::int32_t NextCommandId = kFirstCommandId;
   std::int32_t MenuEntryCounter = 0;
+  // The book's options, which pages without their own use; none: defaults.
+  const TBookStructOptions* BookOptions = nullptr;
+  // The editor's dot grid.
+  std::uint8_t GridShown = 0;
+  std::int32_t GridStep = 8;
 
  private:
   // Reads one object list entry at the reader's position (header, data
@@ -248,6 +333,34 @@ class TObjectManager {
   void ReadPageSections(TFieldReader& reader, std::int32_t directoryOffset, bool& ok);
   void ConvertLegacyMenuPositions();
 };
+
+// The program's off-screen page bitmap: made at first use at least as
+// large as the screen, replaced by one of exactly the needed size when a
+// larger area is painted, never shrunk. Below 0x180000 pixels it is
+// device-compatible, else a true-colour DIB.
+struct TPageBitmapCache {
+  static constexpr std::int64_t kCompatibleLimit = 0x180000;
+  std::unique_ptr<TBitmap> Bitmap;
+  bool DeviceCompatible = true;
+};
+extern TPageBitmapCache PageBitmapCache;
+// At the end of the program (and between tests).
+void ReleasePageBitmap();
+
+// The entries of the context menu on screen, or none.
+extern TZAVMenuEntries* PopupMenuEntries;
+
+// The mouse-leave poll of a window: a 100-ms timer that posts WM_MOUSELEAVE
+// once the cursor is outside the window's client area.
+struct TMouseLeaveRequest {
+  std::int32_t Size = 12;
+  std::int32_t Flags = 1;
+  HWND Window = nullptr;
+};
+// Starts the poll; false for a request that is too small, has no window or
+// lacks flag 0x1.
+bool TrackMouseLeave(const TMouseLeaveRequest& request);
+void MouseLeavePollProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);
 
 // Whether one of the shown palette or status-line records holds a kind-3
 // button for the object's id.

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/picture_access.h"
 #include "base/window_helpers.h"
 #include "book/open_book.h"
-#include "book/picture_loading.h"
 #include "book/stored_strings.h"
 #include "platform/resource_strings.h"
 
@@ -197,7 +197,7 @@ bool TToolTipInfo::Write(TFieldWriter& writer) {
 }
 
 bool TToolTipInfo::LoadPicture() {
-  Picture = LoadPictureFile(PictureFile);
+  Picture.reset(::LoadPicture(PictureFile));
   return Picture != nullptr;
 }
 

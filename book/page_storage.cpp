@@ -58,7 +58,7 @@ bool TObjectManager::ReadPageHeader(std::int32_t offset, TPageHeader& header) {
   return true;
 }
 
-bool TObjectManager::ReadRecordAt(std::int32_t offset, TStoredBackground& record) {
+bool TObjectManager::ReadRecordAt(std::int32_t offset, TBackground& record) {
   if (!BookFile) return false;
   TFieldReader reader(*BookFile);
   return SeekInside(reader, offset, 4) && record.Read(reader) == TReadStatus::Ok;
@@ -210,7 +210,7 @@ bool TObjectManager::ReadSharedObjectHeaders(std::int32_t offset) {
 }
 
 bool TObjectManager::ReadPageBackground(const std::vector<TPagePointer>& pageTable, int index,
-                                        TStoredBackground& out) {
+                                        TBackground& out) {
   if (index < 0 || index >= static_cast<int>(pageTable.size())) return false;
   TPageHeader header;
   return ReadPageHeader(pageTable[static_cast<std::size_t>(index)].Offset, header) &&

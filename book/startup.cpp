@@ -12,7 +12,12 @@ const std::string SharedIniName = "ZAV.INI";
 const std::string RuntimeIniName = "ZAVRUN32.INI";
 std::string CurrentBookPath;
 std::string LocalRuntimeDir;
-std::unique_ptr<TFileContainerAccess> ActiveFileContainer;
+std::unique_ptr<TFileContainerAccess> ExternalFileContainer;
+
+void CloseFileContainer() {
+  if (ActiveFileContainer == ExternalFileContainer.get()) ActiveFileContainer = nullptr;
+  ExternalFileContainer.reset();
+}
 HWND CallerWindow = nullptr;
 CVideoMode SavedVideoMode;
 // Filled when the program starts (and refreshed by the set-up), not during
@@ -115,7 +120,7 @@ std::string AdjustBookPath(std::string path) {
 TBookLocation LocateBook(const std::string& parameter) {
   TBookLocation found;
   CallerWindow = nullptr;
-  ActiveFileContainer.reset();
+  CloseFileContainer();
   LocalRuntimeDir.clear();
 
   if (!parameter.empty()) {
@@ -126,8 +131,9 @@ TBookLocation LocateBook(const std::string& parameter) {
       if (fields.Count() == 3) {
         found.Book = ProgramDir() + fields.GetAt(1);
         found.External = true;
-        ActiveFileContainer = NewFileContainer(false);
-        ActiveFileContainer->Open(false, fields.GetAt(0), 0);
+        ExternalFileContainer = NewFileContainer(false);
+        ExternalFileContainer->Open(false, fields.GetAt(0), 0);
+        ActiveFileContainer = ExternalFileContainer.get();
         // A number from outside: the shut-down checks that it names a window.
         const unsigned long caller = std::strtoul(fields.GetAt(2).c_str(), nullptr, 10);
         CallerWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(caller & 0xFFFFFFFFu));

@@ -23,8 +23,11 @@ extern const std::string RuntimeIniName;
 extern std::string CurrentBookPath;
 // LOCAL_RUNTIME_DIR of the runtime ini, blanks and backslashes trimmed.
 extern std::string LocalRuntimeDir;
-// The container of an external start; it stays open until the program ends.
-extern std::unique_ptr<TFileContainerAccess> ActiveFileContainer;
+// The container of an external start, owned here; the base library's
+// ActiveFileContainer names it while it is open, until the program ends.
+extern std::unique_ptr<TFileContainerAccess> ExternalFileContainer;
+// Closes it; ActiveFileContainer becomes none.
+void CloseFileContainer();
 // The window named by an external start, told 1025 at the end; 0 otherwise.
 extern HWND CallerWindow;
 extern CVideoMode SavedVideoMode;

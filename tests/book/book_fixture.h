@@ -14,7 +14,10 @@
 #include "book/database_access.h"
 #include "book/object_services.h"
 #include "book/open_book.h"
+#include "platform/dib.h"
 #include "platform/text_codec.h"
+
+#include <QImage>
 
 namespace booktest {
 
@@ -47,6 +50,15 @@ inline bool ReadFrom(const std::string& bytes, const std::function<bool(TFieldRe
   const bool ok = read(reader);
   if (consumed) *consumed = stream.Position();
   return ok;
+}
+
+// The bytes of a bitmap file of a picture of that size in one colour, as the
+// system's DIB writer stores it (what the picture front door reads).
+inline std::string BitmapFileBytes(int width, int height, QRgb colour = qRgb(200, 40, 40)) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  TDib dib = platform::DibFromImage(image, 24);
+  return Written([&](TFieldWriter& w) { return w.Dib(&dib); });
 }
 
 struct TUsedFile {

@@ -215,8 +215,9 @@ TEST(BookOptions, WindowRectangleLayoutFollowsTheVersion) {
     EXPECT_EQ(o.CopyrightText, "(c) 1999 Verlag");
     EXPECT_EQ(o.DefaultFileMode, 3);
     EXPECT_EQ(o.DataFolder, "\\MEDIEN\\");
-    EXPECT_EQ(o.Background.Bytes().size(), 38u);
-    EXPECT_EQ(std::string(o.Background.Bytes().begin(), o.Background.Bytes().end()), GradientBackground());
+    EXPECT_EQ(o.Background.RecordLength, 38);
+    EXPECT_EQ(o.Background.Kind, TBackground::kGradientDown);
+    EXPECT_EQ(Written(o.Background), GradientBackground());
     EXPECT_EQ(o.PageOrder.Ids, (std::vector<std::int32_t>{7, 9}));
     EXPECT_EQ(o.QuitKeys, kQuitReturn | kQuitCtrlX);
     EXPECT_EQ(o.OutlineFile, "C:\\kontur.dat");

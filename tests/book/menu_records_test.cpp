@@ -4,30 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "book/picture_loading.h"
 #include "tests/book/book_fixture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace booktest;
 
 namespace {
-
-// Pictures load as a DIB as wide as the file is long, so tests can tell
-// which file a picture came from.
-std::unique_ptr<TDib> PictureOfFileLength(const std::string& path) {
-  TFile file;
-  if (!file.Open(path, TFile::ReadOnly)) return nullptr;
-  return std::make_unique<TDib>(static_cast<LONG>(file.Length()), 1, 24);
-}
-
-class PictureLoaderScope {
- public:
-  PictureLoaderScope() : previous_(SetPictureFileLoader(&PictureOfFileLength)) {}
-  ~PictureLoaderScope() { SetPictureFileLoader(previous_); }
-
- private:
-  TPictureFileLoader previous_;
-};
 
 std::unique_ptr<TZAVMenuData> Entry(const char* position, const char* title) {
   auto e = std::make_unique<TZAVMenuData>();
@@ -89,15 +71,16 @@ TEST(MenuEntry, PictureBitWithoutShowingStoresNoPicture) {
 
 TEST(MenuEntry, PicturesTravelAsEmbeddedFiles) {
   testsupport::TempDir dir;
-  dir.Write("bild.bmp", std::string(12, 'p'));
-  dir.Write("zwei.bmp", std::string(5, 'q'));
-  PictureLoaderScope loader;
+  // Bitmaps of different widths tell which file a picture came from.
+  const std::string first = BitmapFileBytes(12, 2), second = BitmapFileBytes(5, 3);
+  dir.Write("bild.bmp", first);
+  dir.Write("zwei.bmp", second);
   TZAVMenuData e;
   e.Flags = TZAVMenuData::kPicturesAlwaysStored;
   e.Picture1File = dir.Win("bild.bmp");
   e.Picture2File = dir.Win("zwei.bmp");
   const std::string bytes = EntryBytes(e);
-  EXPECT_NE(bytes.find(Le32(12) + std::string(12, 'p')), std::string::npos);
+  EXPECT_NE(bytes.find(Le32(static_cast<std::uint32_t>(first.size())) + first), std::string::npos);
   TZAVMenuData back;
   ASSERT_TRUE(ReadFrom(bytes, [&](TFieldReader& r) { return back.Read(r); }));
   EXPECT_EQ(back.Picture1File, e.Picture1File);
@@ -107,7 +90,7 @@ TEST(MenuEntry, PicturesTravelAsEmbeddedFiles) {
   EXPECT_EQ(back.Picture2->Width(), 5);
   // A damaged length stops the entry.
   std::string damaged = bytes;
-  const std::size_t at = damaged.find(Le32(12) + "pppp");
+  const std::size_t at = damaged.find(Le32(static_cast<std::uint32_t>(first.size())) + first);
   damaged.replace(at, 4, Le32(0x7FFFFFF0));
   TZAVMenuData bad;
   EXPECT_FALSE(ReadFrom(damaged, [&](TFieldReader& r) { return bad.Read(r); }));
@@ -234,8 +217,7 @@ TEST(Menu, EntriesStandInTreeOrder) {
 
 TEST(Menu, RoundTripsByteForByte) {
   testsupport::TempDir dir;
-  dir.Write("ico.bmp", "BMxxxx");
-  PictureLoaderScope loader;
+  dir.Write("ico.bmp", BitmapFileBytes(6, 6));
   TTestBook book;
   TZAVMenuDataManager menu;
   menu.Style = 0x8001;

@@ -7,8 +7,8 @@
 #include <climits>
 
 #include "book/guide_line_marker.h"
-#include "book/picture_loading.h"
 #include "tests/book/book_fixture.h"
+#include "tests/support/temp_dir.h"
 
 using namespace booktest;
 
@@ -30,8 +30,6 @@ std::string MarkerRecord(std::int32_t length, std::int32_t version, std::uint8_t
   return Le32(static_cast<std::uint32_t>(length)) + Le32(0x1000) + Le32(7) + Le32(8) +
          Le32(static_cast<std::uint32_t>(version)) + std::string(1, static_cast<char>(vertical)) + Le32(colour) + tail;
 }
-
-std::unique_ptr<TDib> OnePixelPicture(const std::string&) { return std::make_unique<TDib>(1, 1, 24); }
 
 TProperty FullProperty() {
   TProperty p;
@@ -292,20 +290,21 @@ TEST(ToolTip, DefaultsAndPictureFileBetweenFlagsAndReservedBytes) {
 }
 
 TEST(ToolTip, PictureOfAnOpenBookIsResolvedAndLoaded) {
+  testsupport::TempDir dir;
+  dir.Write("Tip.bmp", BitmapFileBytes(1, 1));
   TTestBook book;
-  book.ResolvePrefix = "C:\\DATEN";
-  const TPictureFileLoader previous = SetPictureFileLoader(&OnePixelPicture);
+  book.ResolvePrefix = dir.Win();
   TToolTipInfo tip;
   tip.Kind = TToolTipInfo::kPicture;
   tip.PictureFile = "\\Tip.bmp";
   const std::string bytes = Written([&](TFieldWriter& w) { return tip.Write(w); });
   TToolTipInfo back;
   ASSERT_TRUE(ReadFrom(bytes, [&](TFieldReader& r) { return back.Read(r); }));
-  SetPictureFileLoader(previous);
   ASSERT_EQ(book.Resolved.size(), 1u);
   EXPECT_EQ(book.Resolved[0].Kind, TUsedFileKind::File);  // recorded as used
-  EXPECT_EQ(back.PictureFile, "C:\\DATEN\\Tip.bmp");
+  EXPECT_EQ(back.PictureFile, dir.Win() + "\\Tip.bmp");
   ASSERT_NE(back.Picture, nullptr);
+  EXPECT_EQ(back.Picture->Width(), 1);
   // A copy owns a picture of its own.
   TToolTipInfo copy = back;
   ASSERT_NE(copy.Picture, nullptr);

@@ -22,7 +22,7 @@ constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kGrey = 0x808080;
 
-TStoredBackground GradientBackground() {
+TBackground GradientBackground() {
   TMemStream stream;
   stream.Open();
   TFieldWriter w(stream);
@@ -37,7 +37,7 @@ TStoredBackground GradientBackground() {
   w.Bytes(reserved, sizeof reserved);
   stream.Seek(0);
   TFieldReader r(stream);
-  TStoredBackground background;
+  TBackground background;
   background.Read(r);
   return background;
 }
@@ -428,11 +428,11 @@ TEST_F(PageStorageTest, AnotherPagesBackground) {
   ASSERT_TRUE(builder.Write(Path()));
   OpenedBook book(Path());
   ASSERT_TRUE(book.IsOpen());
-  TStoredBackground background;
+  TBackground background;
   ASSERT_TRUE(book.Objects().ReadPageBackground(book.Book.PageTable, 1, background));
   EXPECT_EQ(background, GradientBackground());
   ASSERT_TRUE(book.Objects().ReadPageBackground(book.Book.PageTable, 0, background));
-  EXPECT_EQ(background, TStoredBackground());
+  EXPECT_EQ(background, TBackground());
   EXPECT_FALSE(book.Objects().ReadPageBackground(book.Book.PageTable, 2, background));
   EXPECT_FALSE(book.Objects().ReadPageBackground(book.Book.PageTable, -1, background));
 }

@@ -30,7 +30,7 @@ class StartupTest : public ::testing::Test {
     ProgramTitle = savedTitle_;
     LocalRuntimeDir.clear();
     CallerWindow = nullptr;
-    ActiveFileContainer.reset();
+    CloseFileContainer();
   }
 
   static void SetProgramDir(const std::string& dir) {
@@ -115,10 +115,12 @@ TEST_F(StartupTest, FindsTheBookByCommandLineExternalStartAndAutostartKeys) {
     EXPECT_EQ(found.External, c.external);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(CallerWindow), c.caller);
     if (c.external) {
-      ASSERT_TRUE(ActiveFileContainer);
-      EXPECT_EQ(ActiveFileContainer->ContainerPath(), "C:\\X\\box.dat");
+      ASSERT_TRUE(ExternalFileContainer);
+      EXPECT_EQ(ExternalFileContainer->ContainerPath(), "C:\\X\\box.dat");
+      EXPECT_EQ(ActiveFileContainer, ExternalFileContainer.get());
     } else {
-      EXPECT_FALSE(ActiveFileContainer);
+      EXPECT_FALSE(ExternalFileContainer);
+      EXPECT_EQ(ActiveFileContainer, nullptr);
     }
   }
 }

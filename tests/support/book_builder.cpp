@@ -300,6 +300,7 @@ OpenedBook::OpenedBook(std::string_view path, TWindow* pageWindow) : previous_(S
   Status = Book.Open(path, nullptr);
   if (Status != TBookOpenStatus::Opened) return;
   Manager = std::make_unique<TObjectManager>(pageWindow, Book.File.get());
+  Manager->BookOptions = &Book.Options;
   TFieldReader reader(*Book.File);
   if (!reader.SeekTo(Book.Header.ObjectDirectoryOffset) || !Manager->ObjectDirectory.Read(reader)) return;
   SharedListsRead = Manager->ReadSharedObjects(Manager->ObjectDirectory.SharedObjectsOffset, nullptr) &&

@@ -1,0 +1,315 @@
+// What the page window hands on: mouse, keys, timers and focus, and the
+// chosen run-time menu commands. Which object gets an event: the topmost
+// visible one under the point for the mouse, the key-focus object for keys.
+#include "book/book_struct.h"
+#include "book/object_manager.h"
+#include "book/object_services.h"
+#include "book/object_window.h"
+#include "book/open_book.h"
+#include "platform/window/user.h"
+#include "platform/window/window.h"
+
+TZAVMenuEntries* PopupMenuEntries = nullptr;
+
+namespace {
+
+constexpr std::int16_t kGuideLineType = 24;
+constexpr std::uint32_t kMouseLeaveFlag = 0x1;
+constexpr UINT kMouseLeavePollMs = 100;
+
+bool HasOwnWindow(TObjectElement& object) { return ::IsWindow(object.GetHandle()) != FALSE; }
+
+const TActionEvent* MouseEvent(UINT message) {
+  static TActionEvent events[3] = {{static_cast<std::uint16_t>(WM_LBUTTONDOWN), 0, 0},
+                                   {static_cast<std::uint16_t>(WM_LBUTTONUP), 0, 0},
+                                   {static_cast<std::uint16_t>(WM_LBUTTONDBLCLK), 0, 0}};
+  return &events[message - WM_LBUTTONDOWN];
+}
+
+void SetPageCursor(TWindow* page, HCURSOR cursor) {
+  if (auto* window = dynamic_cast<TObjectWindow*>(page)) window->PageCursor = cursor;
+}
+
+// Removes the old key-focus object's inverted frame and draws the new
+// one's; a page window that cannot draw at once repaints their places.
+void MoveFocusFrame(TObjectManager& m, TObjectElement* before, TObjectElement* after) {
+  TObjectManager::PaintDevice device(m);
+  if (TDC* dc = device.DC()) {
+    if (before) before->DrawFocusFrame(*dc, false);
+    if (after) after->DrawFocusFrame(*dc, true);
+    return;
+  }
+  if (!m.PageWindow || !m.PageWindow->GetHandle()) return;
+  std::int32_t sx = 0, sy = 0;
+  m.GetScrollOffset(sx, sy);
+  for (TObjectElement* object : {before, after})
+    if (object && (object->Property().Flags & TProperty::kFocusFrame))
+      m.PageWindow->InvalidateRect(object->Rect().InflatedBy(2, 2).OffsetBy(-sx, -sy), false);
+}
+
+void EndPresentation(TObjectManager& m) {
+  m.ClearPageObjects();
+  if (CurrentBook && CurrentBook->ObjectManager() == &m)
+    CurrentBook->PostQuit();
+  else
+    ::PostMessage(m.PageWindow ? m.PageWindow->GetHandle() : nullptr, WM_QUIT, 0, 0);
+}
+
+}  // namespace
+
+// --- services -------------------------------------------------------------------
+
+bool TObjectManager::ObjectFromPoint(const TPoint& point, TObjectElement*& object, bool notifyOthers) {
+  object = nullptr;
+  for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
+    TObjectElement* candidate = it->get();
+    if (!candidate || !candidate->IsVisible()) continue;
+    if (!DesignMode && candidate->Info.Type == kGuideLineType) continue;
+    const std::int16_t layer = candidate->Info.Placement.Layer;
+    if (ActiveLayer != 0 && layer != 0 && layer != ActiveLayer) continue;
+    const bool hit = candidate->HitTest(point);
+    if (!object) {
+      if (!hit) continue;
+      object = candidate;
+      if (!notifyOthers) break;
+    } else if (!hit) {
+      candidate->MouseLeave(0, point);
+    }
+  }
+  return object != nullptr;
+}
+
+TObjectElement* TObjectManager::FindObjectByWindow(HWND window, bool includeChildren) const {
+  if (!window) return nullptr;
+  for (const auto& object : Objects) {
+    if (!object) continue;
+    const HWND own = object->GetHandle();
+    if (!::IsWindow(own)) continue;
+    if (own == window || (includeChildren && ::IsChild(own, window))) return object.get();
+  }
+  return nullptr;
+}
+
+void TObjectManager::UpdateToolTips() {
+  if (DesignMode) return;
+  for (const auto& object : Objects)
+    if (object) object->UpdateToolTip();
+}
+
+bool TObjectManager::IsQuitKey(UINT key) const {
+  const std::int32_t keys = (BookOptions ? *BookOptions : EffectiveOptions()).QuitKeys;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  return ((keys & kQuitReturn) && key == VK_RETURN) || ((keys & kQuitEscape) && key == VK_ESCAPE) ||
+         ((keys & kQuitCtrlC) && ctrl && (key == 'C' || key == 'c')) ||
+         ((keys & kQuitCtrlX) && ctrl && (key == 'X' || key == 'x'));
+}
+
+// --- the mouse ------------------------------------------------------------------
+
+void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* origin) {
+  if (!PageShown || (origin && origin->IsPaletteHosted())) return;
+  // The balloon help waits for the mouse to rest; it keeps screen points.
+  std::int32_t sx = 0, sy = 0;
+  GetScrollOffset(sx, sy);
+  TPoint screen(point.x - sx, point.y - sy);
+  if (PageWindow && PageWindow->GetHandle()) PageWindow->ClientToScreen(screen);
+  if (screen.x != Balloon.X || screen.y != Balloon.Y) {
+    Balloon.HoveredObjectId = -1;
+    Balloon.X = screen.x;
+    Balloon.Y = screen.y;
+    Balloon.HoverStartTick = Balloon.Now();
+  }
+
+  TObjectElement* hit = nullptr;
+  if (!ObjectFromPoint(point, hit, true)) {
+    CloseBalloonHelp(false);
+    SetPageCursor(PageWindow, nullptr);
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
+  SetPageCursor(PageWindow, hit->GetCursor());
+  hit->MouseMove(keys, point);
+  if (Balloon.HoveredObjectId != -1 && Balloon.HoveredObjectId != hit->Info.Id) {
+    TObjectElement* left = FindObject(Balloon.HoveredObjectId);
+    CloseBalloonHelp(false);
+    if (left) left->MouseLeave(0, TPoint());
+  }
+  Balloon.HoveredObjectId = hit->Info.Id;
+}
+
+void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement* origin) {
+  if (!PageShown) return;
+  PressedObject = nullptr;
+  TObjectElement* hit = nullptr;
+  if (ObjectFromPoint(point, hit, false)) {
+    TObjectElement* before = KeyFocusObject;
+    KeyFocusObject = hit;
+    PressedObject = hit;
+    if (!DesignMode) MoveFocusFrame(*this, before, hit);
+  }
+  if (origin && origin->IsPaletteHosted()) {
+    origin->LButtonDown(keys, point);
+    origin->FireEvent(MouseEvent(WM_LBUTTONDOWN), false);
+    return;
+  }
+  if (!hit) return;
+  hit->LButtonDown(keys, point);
+  if (!HasOwnWindow(*hit) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+  hit->FireEvent(MouseEvent(WM_LBUTTONDOWN), false);
+}
+
+void TObjectManager::LButtonUp(UINT keys, const TPoint& point, TObjectElement* origin) {
+  if (!PageShown) return;
+  if (origin && origin->IsPaletteHosted()) {
+    origin->LButtonUp(keys, point);
+    origin->FireEvent(MouseEvent(WM_LBUTTONUP), false);
+    return;
+  }
+  TObjectElement* pressed = PressedObject;
+  if (!pressed) return;
+  pressed->LButtonUp(keys, point);
+  // A click: pressed and released over the same object.
+  TObjectElement* hit = nullptr;
+  if (PressedObject == pressed && ObjectFromPoint(point, hit, false) && hit == pressed)
+    pressed->FireEvent(MouseEvent(WM_LBUTTONUP), false);
+}
+
+void TObjectManager::RButtonDown(UINT keys, const TPoint& point, TObjectElement* origin) {
+  if (!PageShown || DesignMode) return;
+  PressedObject = nullptr;
+  TObjectElement* hit = nullptr;
+  if (ObjectFromPoint(point, hit, false)) {
+    TObjectElement* before = KeyFocusObject;
+    KeyFocusObject = hit;
+    PressedObject = hit;
+    MoveFocusFrame(*this, before, hit);
+  }
+  if (origin && origin->IsPaletteHosted()) {
+    origin->RButtonDown(keys, point);
+    return;
+  }
+  if (!PressedObject) return;
+  PressedObject->RButtonDown(keys, point);
+  if (PressedObject && !HasOwnWindow(*PressedObject) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+}
+
+void TObjectManager::LButtonDblClk(UINT keys, const TPoint& point, TObjectElement* origin) {
+  if (!PageShown) return;
+  if (origin && origin->IsPaletteHosted()) {
+    origin->LButtonDblClk(keys, point);
+    origin->FireEvent(MouseEvent(WM_LBUTTONDBLCLK), false);
+    return;
+  }
+  TObjectElement* hit = nullptr;
+  if (!ObjectFromPoint(point, hit, false)) return;
+  KeyFocusObject = hit;
+  PressedObject = hit;
+  hit->LButtonDblClk(keys, point);
+  hit->FireEvent(MouseEvent(WM_LBUTTONDBLCLK), false);
+}
+
+void TObjectManager::PageMouseLeave() {
+  if (!PageShown || DesignMode || !PressedObject) return;
+  PressedObject->MouseLeave(0, TPoint());
+  CloseBalloonHelp(false);
+}
+
+// --- keys -----------------------------------------------------------------------
+
+void TObjectManager::KeyDown(UINT key, UINT repeatCount, UINT flags) {
+  if (!PageShown) return;
+  if (IsQuitKey(key)) return EndPresentation(*this);
+  if (KeyFocusObject) KeyFocusObject->KeyDown(key, repeatCount, flags);
+}
+
+void TObjectManager::KeyChar(UINT character, UINT repeatCount, UINT flags) {
+  if (!PageShown) return;
+  if (IsQuitKey(character)) return EndPresentation(*this);
+  if (KeyFocusObject) KeyFocusObject->KeyChar(character, repeatCount, flags);
+}
+
+void TObjectManager::KeyUp(UINT key, UINT repeatCount, UINT flags) {
+  if (PageShown && KeyFocusObject) KeyFocusObject->KeyUp(key, repeatCount, flags);
+}
+
+void TObjectManager::SysKeyDown(UINT key, UINT repeatCount, UINT flags) {
+  if (!PageShown) return;
+  for (const auto& object : Objects)
+    if (object && object->SysKeyDown(key, repeatCount, flags)) {
+      KeyFocusObject = object.get();
+      return;
+    }
+}
+
+// --- broadcasts -----------------------------------------------------------------
+
+// By index: an object's handler may change the list.
+void TObjectManager::BroadcastTimer(UINT_PTR timerId) {
+  for (std::size_t i = 0; PageShown && i < Objects.size(); ++i)
+    if (Objects[i]) Objects[i]->Timer(timerId);
+}
+
+void TObjectManager::BroadcastLostFocus(HWND gainingFocus) {
+  for (std::size_t i = 0; PageShown && i < Objects.size(); ++i)
+    if (Objects[i]) Objects[i]->PageLostFocus(gainingFocus);
+}
+
+// --- run-time menu commands ---------------------------------------------------
+
+namespace {
+
+TZAVMenuEntries& CommandList(TObjectManager& m, std::int32_t id, bool take) {
+  if (id >= m.NextCommandId && PopupMenuEntries) {
+    TZAVMenuEntries& shown = *PopupMenuEntries;
+    if (take) PopupMenuEntries = nullptr;
+    return shown;
+  }
+  return id < m.NextCommandId ? m.PageMenu.Entries : m.PageContextMenu.Entries;
+}
+
+TZAVMenuData* FindCommand(TZAVMenuEntries& entries, std::int32_t id) {
+  for (const auto& entry : entries)
+    if (entry && entry->CommandId == id) return entry.get();
+  return nullptr;
+}
+
+}  // namespace
+
+void TObjectManager::RunMenuCommand(std::int32_t commandId) {
+  TZAVMenuData* entry = FindCommand(CommandList(*this, commandId, true), commandId);
+  if (!entry) return;
+  if (entry->Flags & TZAVMenuData::kFiresObjectEvent) {
+    if (TObjectElement* object = FindObject(entry->ObjectId)) object->FireEvent(nullptr, false);
+    return;
+  }
+  // The book sends these: no object fired them.
+  if (TOpenBook* book = OpenBook())
+    if (TPageObjectServices* services = book->PageObjects()) services->PostEventActions(entry->Actions, 0, nullptr, false);
+}
+
+bool TObjectManager::GetCommandText(std::int32_t commandId, std::string& text) const {
+  auto& self = const_cast<TObjectManager&>(*this);
+  const TZAVMenuData* entry = FindCommand(CommandList(self, commandId, false), commandId);
+  if (!entry) return false;
+  text = entry->StatusText;
+  return true;
+}
+
+// --- the mouse-leave poll -------------------------------------------------------
+
+bool TrackMouseLeave(const TMouseLeaveRequest& request) {
+  if (request.Size < 12 || !::IsWindow(request.Window) || !(request.Flags & kMouseLeaveFlag)) return false;
+  ::SetTimer(request.Window, static_cast<UINT_PTR>(request.Flags), kMouseLeavePollMs, &MouseLeavePollProc);
+  return true;
+}
+
+void MouseLeavePollProc(HWND window, UINT, UINT_PTR timerId, DWORD) {
+  TPoint cursor;
+  TRect client;
+  if (!::GetCursorPos(&cursor) || !::GetClientRect(window, &client)) return;
+  TPoint corner;
+  ::ClientToScreen(window, &corner);
+  if (client.OffsetBy(corner.x, corner.y).Contains(cursor)) return;
+  ::KillTimer(window, timerId);
+  ::PostMessage(window, WM_MOUSELEAVE, 0, 0);
+}

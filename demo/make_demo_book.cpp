@@ -1,0 +1,183 @@
+// Writes the demo book: a page for each kind of page background, in a
+// captioned window whose page is centred on the work area in a surround of
+// the book's own background. Usage: make_demo_book <book.zrt>
+//
+// Each page is one entry of DemoPages(): its id, its name and the function
+// that fills the writer's page (background, objects). Objects join a page
+// with writer.AddObject(header, record) in its fill function; a new page is
+// a new entry. The pictures the book needs are made here, written as bitmap
+// files next to the book and loaded through the program's picture loader.
+
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/serializers.h"
+#include "book/background.h"
+#include "book/book_writer.h"
+#include "platform/dib.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPageWidth = 640;
+constexpr int kPageHeight = 480;
+
+// What the pages share: the picture files.
+struct DemoAssets {
+  fs::path TilePicture;     // 64 x 64, tiled
+  fs::path StretchPicture;  // 160 x 120, stretched over the page
+};
+
+struct DemoPage {
+  std::int32_t Id;
+  const char* Name;
+  std::function<void(TBookWriter&, const DemoAssets&)> Fill;
+};
+
+QImage TileImage() {
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(QColor(250, 240, 210));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(200, 60, 40));
+  p.drawEllipse(QRectF(8, 8, 48, 48));
+  p.setBrush(QColor(250, 200, 60));
+  p.drawEllipse(QRectF(22, 22, 20, 20));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(60, 90, 160), 2));
+  p.drawRect(QRectF(1, 1, 62, 62));
+  return image;
+}
+
+QImage StretchImage() {
+  QImage image(160, 120, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(40 + x, 60 + y, 200 - y));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 250, 220));
+  p.drawEllipse(QRectF(100, 14, 30, 30));  // a sun
+  p.setBrush(QColor(30, 110, 50));
+  p.drawEllipse(QRectF(-40, 80, 150, 90));  // hills
+  p.setBrush(QColor(50, 140, 60));
+  p.drawEllipse(QRectF(60, 90, 160, 80));
+  return image;
+}
+
+// Writes a bitmap file with the system's DIB writer.
+bool WriteBitmapFile(const fs::path& file, const QImage& image) {
+  const TDib dib = platform::DibFromImage(image, 24);
+  TFile out;
+  return out.Open(platform::ToWindowsPath(file.string()), TFile::WriteOnly | TFile::Create | TFile::Truncate |
+                                                              TFile::TypeBinary) &&
+         WriteDib(out, &dib) && out.Close();
+}
+
+// A background with its picture loaded from the file and then kept in the
+// book itself, so the book travels alone.
+TBackground PictureBackground(std::int16_t kind, const fs::path& file) {
+  TBackground b;
+  b.Kind = kind;
+  b.PictureFile = platform::ToWindowsPath(file.string());
+  if (!b.LoadPicture()) {
+    std::fprintf(stderr, "make_demo_book: %s does not load\n", file.string().c_str());
+    std::exit(1);
+  }
+  b.Flags &= ~TBackground::kLinkedPicture;
+  b.PictureFile = file.filename().string();
+  return b;
+}
+
+TBackground ColourBackground(std::int16_t kind, std::int32_t colour1, std::int32_t colour2 = 0) {
+  TBackground b;
+  b.Kind = kind;
+  b.Colour1 = colour1;
+  b.Colour2 = colour2;
+  b.BuildBrush();
+  return b;
+}
+
+std::vector<DemoPage> DemoPages() {
+  auto background = [](TBackground b) {
+    return [b](TBookWriter& w, const DemoAssets&) { w.Objects().PageBackground = b; };
+  };
+  return {
+      {1, "Verlauf nach unten", background(ColourBackground(TBackground::kGradientDown, 0x804010, 0xF0D8B0))},
+      {2, "Verlauf nach oben", background(ColourBackground(TBackground::kGradientUp, 0x2060C0, 0xE0F0FF))},
+      {3, "Farbe", background(ColourBackground(TBackground::kColour, 0x70C0A0))},
+      {4, "Muster", background([] {
+         TBackground b = ColourBackground(TBackground::kPattern, 0);
+         b.Pattern = 9;
+         b.BuildBrush();
+         return b;
+       }())},
+      {5, "Bild gestreckt",
+       [](TBookWriter& w, const DemoAssets& a) {
+         w.Objects().PageBackground = PictureBackground(TBackground::kStretched, a.StretchPicture);
+       }},
+      {6, "Bild gekachelt",
+       [](TBookWriter& w, const DemoAssets& a) {
+         w.Objects().PageBackground = PictureBackground(TBackground::kTiled, a.TilePicture);
+       }},
+      {7, "Ohne Hintergrund", background(ColourBackground(TBackground::kNone, 0))},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Aufruf: make_demo_book <Buch.zrt>\n");
+    return 2;
+  }
+  const fs::path book = fs::absolute(argv[1]);
+  std::error_code error;
+  fs::create_directories(book.parent_path(), error);
+
+  const DemoAssets assets{book.parent_path() / "kachel.bmp", book.parent_path() / "landschaft.bmp"};
+  if (!WriteBitmapFile(assets.TilePicture, TileImage()) || !WriteBitmapFile(assets.StretchPicture, StretchImage())) {
+    std::fprintf(stderr, "make_demo_book: the pictures could not be written\n");
+    return 1;
+  }
+
+  TBookWriter writer;
+  TBookStructOptions& o = writer.Book().Options;
+  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde";
+  o.WindowPlacement.Rect = TRect(0, 0, kPageWidth, kPageHeight);
+  // A captioned window on the work area; the page sits in its middle.
+  o.Flags1 |= kOptRuntimeBook | kOptCaption | kOptSystemMenu | kOptMinimizeBox | kOptWorkArea;
+  o.QuitKeys = kQuitEscape;
+  // The surround around the page.
+  o.Background = ColourBackground(TBackground::kGradientDown, 0x201010, 0xE0B0A0);
+
+  if (!writer.Create(platform::ToWindowsPath(book.string()))) {
+    std::fprintf(stderr, "make_demo_book: %s cannot be created\n", book.string().c_str());
+    return 1;
+  }
+  for (const DemoPage& page : DemoPages()) {
+    writer.NewPage();
+    writer.Objects().PageInfo.SetName(page.Name);
+    page.Fill(writer, assets);
+    if (!writer.WritePage(page.Id)) {
+      std::fprintf(stderr, "make_demo_book: page %d could not be written\n", page.Id);
+      return 1;
+    }
+  }
+  if (!writer.Finish()) {
+    std::fprintf(stderr, "make_demo_book: the book could not be finished\n");
+    return 1;
+  }
+  return 0;
+}
