@@ -160,6 +160,11 @@ void AddBackslash(std::string& path) {
   path += '\\';
 }
 
+std::string WithBackslash(std::string path) {
+  AddBackslash(path);
+  return path;
+}
+
 bool MakeRelativeDirectory(std::string& path) {
   const std::size_t first = path.find_first_not_of(" \t");
   if (first == std::string::npos) {

@@ -39,6 +39,8 @@ void ChangeFileExtension(std::string_view path, std::string& out, std::string_vi
 
 // Normalising.
 void AddBackslash(std::string& path);
+// The path with AddBackslash applied.
+std::string WithBackslash(std::string path);
 bool MakeRelativeDirectory(std::string& path);
 int RemoveInvalidFileNameChars(std::string& name, bool pathCharactersToo);
 

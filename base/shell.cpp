@@ -78,11 +78,6 @@ std::string QuotedWhenBlank(std::string s) {
   return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s;
 }
 
-std::string WithBackslash(std::string path) {
-  AddBackslash(path);
-  return path;
-}
-
 // A string value of HKEY_LOCAL_MACHINE's CurrentVersion key; the key must
 // open with full access.
 bool ReadCurrentVersionValue(const char* name, std::string& out) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string WithOneBackslash(std::string path) {
-  AddBackslash(path);
-  return path;
-}
-
 void ReadSeparator(const char* key, const char* fallback, char (&out)[2]) {
   GetProfileString("intl", key, fallback, out, sizeof out);
 }
@@ -58,8 +53,8 @@ void TInfoStruct::Refresh() {
 
   const std::string system = platform::SystemFolder();
   SystemDirKnown = system.empty() ? 0 : 1;
-  if (SystemDirKnown) SystemDir = WithOneBackslash(system);
-  if (const std::string windows = platform::WindowsFolder(); !windows.empty()) WindowsDir = WithOneBackslash(windows);
+  if (SystemDirKnown) SystemDir = WithBackslash(system);
+  if (const std::string windows = platform::WindowsFolder(); !windows.empty()) WindowsDir = WithBackslash(windows);
 }
 
 bool HasCtl3dLibrary(const TInfoStruct& info) {

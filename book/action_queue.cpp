@@ -1,6 +1,7 @@
 #include "book/action_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 TPendingActionQueue* PendingActionQueue = nullptr;
 
@@ -59,9 +60,7 @@ void CancelPendingAction(TBookStruct*, std::int32_t objectId, int actionKind) {
 TActionServices* ActionServices() { return g_actionServices; }
 
 TActionServices* SetActionServices(TActionServices* services) {
-  TActionServices* previous = g_actionServices;
-  g_actionServices = services;
-  return previous;
+  return std::exchange(g_actionServices, services);
 }
 
 void RunAction(TBookStruct* book, TActionStruct* action, std::int32_t key) {

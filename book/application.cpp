@@ -1,6 +1,7 @@
 #include "book/application.h"
 
 #include <exception>
+#include <utility>
 
 #include "base/common_dialogs.h"
 #include "base/field_io.h"
@@ -68,9 +69,7 @@ bool ReadFirstPageOptions(TFieldReader& r, std::int32_t pageTableOffset, TBookPr
 TFrameMenuHandler* FrameMenuHandler() { return g_frameMenuHandler; }
 
 TFrameMenuHandler* SetFrameMenuHandler(TFrameMenuHandler* handler) {
-  TFrameMenuHandler* previous = g_frameMenuHandler;
-  g_frameMenuHandler = handler;
-  return previous;
+  return std::exchange(g_frameMenuHandler, handler);
 }
 
 // ---- the frame ----

@@ -1,5 +1,7 @@
 #include "book/database_access.h"
 
+#include <utility>
+
 namespace {
 TOutsideDatabaseBridge* g_bridge = nullptr;
 }
@@ -7,7 +9,5 @@ TOutsideDatabaseBridge* g_bridge = nullptr;
 TOutsideDatabaseBridge* OutsideDatabaseBridge() { return g_bridge; }
 
 TOutsideDatabaseBridge* SetOutsideDatabaseBridge(TOutsideDatabaseBridge* bridge) {
-  TOutsideDatabaseBridge* previous = g_bridge;
-  g_bridge = bridge;
-  return previous;
+  return std::exchange(g_bridge, bridge);
 }

@@ -1,5 +1,7 @@
 #include "book/install_services.h"
 
+#include <utility>
+
 #include "platform/file.h"
 
 namespace {
@@ -28,9 +30,7 @@ class TPathOnlyContainer : public TFileContainerAccess {
 TInstallServices* InstallServices() { return g_installServices; }
 
 TInstallServices* SetInstallServices(TInstallServices* services) {
-  TInstallServices* previous = g_installServices;
-  g_installServices = services;
-  return previous;
+  return std::exchange(g_installServices, services);
 }
 
 std::unique_ptr<TFileContainerAccess> NewFileContainer(bool extract) {

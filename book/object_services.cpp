@@ -1,5 +1,7 @@
 #include "book/object_services.h"
 
+#include <utility>
+
 namespace {
 TObjectBorderPainter* g_borders = nullptr;
 TCursorSource* g_cursors = nullptr;
@@ -8,15 +10,11 @@ TCursorSource* g_cursors = nullptr;
 TObjectBorderPainter* ObjectBorderPainter() { return g_borders; }
 
 TObjectBorderPainter* SetObjectBorderPainter(TObjectBorderPainter* painter) {
-  TObjectBorderPainter* previous = g_borders;
-  g_borders = painter;
-  return previous;
+  return std::exchange(g_borders, painter);
 }
 
 TCursorSource* CursorSource() { return g_cursors; }
 
 TCursorSource* SetCursorSource(TCursorSource* source) {
-  TCursorSource* previous = g_cursors;
-  g_cursors = source;
-  return previous;
+  return std::exchange(g_cursors, source);
 }

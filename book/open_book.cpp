@@ -1,5 +1,7 @@
 #include "book/open_book.h"
 
+#include <utility>
+
 namespace {
 TOpenBook* g_openBook = nullptr;
 }
@@ -7,9 +9,7 @@ TOpenBook* g_openBook = nullptr;
 TOpenBook* OpenBook() { return g_openBook; }
 
 TOpenBook* SetOpenBook(TOpenBook* book) {
-  TOpenBook* previous = g_openBook;
-  g_openBook = book;
-  return previous;
+  return std::exchange(g_openBook, book);
 }
 
 bool BookFileNewerThan(int major, int minor) { return g_openBook && g_openBook->IsFileNewerThan(major, minor); }

@@ -1,5 +1,7 @@
 #include "book/page_load_services.h"
 
+#include <utility>
+
 namespace {
 TPageBarsBuilder* g_bars = nullptr;
 TPageDatabaseLink* g_database = nullptr;
@@ -8,15 +10,11 @@ TPageDatabaseLink* g_database = nullptr;
 TPageBarsBuilder* PageBarsBuilder() { return g_bars; }
 
 TPageBarsBuilder* SetPageBarsBuilder(TPageBarsBuilder* builder) {
-  TPageBarsBuilder* previous = g_bars;
-  g_bars = builder;
-  return previous;
+  return std::exchange(g_bars, builder);
 }
 
 TPageDatabaseLink* PageDatabaseLink() { return g_database; }
 
 TPageDatabaseLink* SetPageDatabaseLink(TPageDatabaseLink* link) {
-  TPageDatabaseLink* previous = g_database;
-  g_database = link;
-  return previous;
+  return std::exchange(g_database, link);
 }

@@ -1,16 +1,14 @@
 #include "platform/desktop.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/shared_file.h"
 #include "platform/shell.h"
 #include "platform/text_codec.h"
 
@@ -25,44 +23,16 @@ fs::path DataHome() { return DataFolder().parent_path(); }
 fs::path ConfigHome() { return ConfigFolder().parent_path(); }
 
 // The desktop's files are shared with other programs of the user: writers of
-// this system take turns.
-class DesktopLock {
- public:
-  DesktopLock() {
-    std::error_code ec;
-    fs::create_directories(DataFolder(), ec);
-    fd_ = ::open((DataFolder() / "desktop.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~DesktopLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  DesktopLock(const DesktopLock&) = delete;
-  DesktopLock& operator=(const DesktopLock&) = delete;
-
- private:
-  int fd_ = -1;
+// this system take turns through "desktop.lock" in our data folder.
+struct DesktopLock : FileLock {
+  DesktopLock() : FileLock(DataFolder() / "desktop") {}
 };
 
-bool WriteFile(const fs::path& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  const fs::path temp = file.string() + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
-}
-
+// The whole file; empty when there is none.
 std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  std::string text;
+  ReadWholeFile(file, text);
+  return text;
 }
 
 // A name made of letters and digits only, so that it can be part of a file
@@ -186,7 +156,7 @@ bool WriteAutostartEntry(std::string_view valueName, std::string_view commandLin
   text += "Name=" + EntryText(Cp1252ToUtf8(valueName)) + "\n";
   text += "Exec=" + DesktopExecLine(commandLine, false) + "\n";
   DesktopLock lock;
-  return WriteFile(AutostartEntryFile(valueName), text);
+  return WriteFileReplacing(AutostartEntryFile(valueName), text);
 }
 
 bool RemoveAutostartEntry(std::string_view valueName) {
@@ -233,9 +203,10 @@ bool InstallFileType(std::string_view extension, std::string_view description, s
   const fs::path entryFile = FileTypeEntryFile(extension);
   const fs::path list = ConfigHome() / "mimeapps.list";
   DesktopLock lock;
-  if (!WriteFile(FileTypePackageFile(extension), package) || !WriteFile(entryFile, entry)) return false;
+  if (!WriteFileReplacing(FileTypePackageFile(extension), package) || !WriteFileReplacing(entryFile, entry))
+    return false;
   const std::string entryName = entryFile.filename().string();
-  if (!WriteFile(list, WithDefault(ReadFile(list), mime, entryName, entryName))) return false;
+  if (!WriteFileReplacing(list, WithDefault(ReadFile(list), mime, entryName, entryName))) return false;
   UpdateMimeDatabase();
   return true;
 }
@@ -252,7 +223,7 @@ bool RemoveFileType(std::string_view extension) {
   if (fs::exists(list, ec)) {
     const std::string before = ReadFile(list);
     const std::string after = WithDefault(before, mime, "", entryFile.filename().string());
-    if (after != before) ok = WriteFile(list, after);
+    if (after != before) ok = WriteFileReplacing(list, after);
   }
   if (hadPackage) UpdateMimeDatabase();
   return ok;
@@ -282,7 +253,7 @@ bool WriteShellLink(std::string_view linkFile, std::string_view target, std::str
   if (!description.empty()) entry += "Comment=" + EntryText(Cp1252ToUtf8(description)) + "\n";
   entry += "Exec=" + EntryText(runnable ? ExecArgument(program) : "xdg-open " + ExecArgument(program)) + "\n";
   if (!workingFolder.empty()) entry += "Path=" + EntryText(ToLinuxPath(workingFolder)) + "\n";
-  if (!WriteFile(file, entry)) return false;
+  if (!WriteFileReplacing(file, entry)) return false;
   ::chmod(file.c_str(), 0755);  // desktops start only launchers they may execute
   return true;
 }

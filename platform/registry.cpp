@@ -1,7 +1,5 @@
 #include "platform/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/shared_file.h"
 #include "platform/text_codec.h"
 
 namespace fs = std::filesystem;
@@ -161,29 +160,6 @@ bool Parse(const std::string& text, Node& root) {
   return true;
 }
 
-bool ReadWhole(const fs::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
-
-bool WriteReplacing(const fs::path& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  const fs::path temp = file.string() + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
-}
-
 // ---- one root's tree, read again whenever its file changed.
 
 struct Signature {
@@ -242,7 +218,7 @@ struct Store {
     if (loaded && now == signature) return;
     auto fresh = std::make_unique<Node>();
     std::string text;
-    if (now.exists && ReadWhole(file, text)) Parse(text, *fresh);
+    if (now.exists && ReadWholeFile(file, text)) Parse(text, *fresh);
     root = std::move(fresh);
     if (!now.exists) Seed();
     signature = now;
@@ -251,32 +227,13 @@ struct Store {
 
   bool Save() {
     const fs::path file = File();
-    if (!WriteReplacing(file, Serialize(*root))) {
+    if (!WriteFileReplacing(file, Serialize(*root))) {
       loaded = false;  // read the file again: the change did not happen
       return false;
     }
     signature = SignatureOf(file);
     return true;
   }
-};
-
-// Writers of all processes take turns through a lock file beside the store.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& file) {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
 };
 
 struct Handle {
@@ -712,7 +669,7 @@ LONG RegRestoreKey(HKEY key, const char* file, DWORD) {
   if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
   std::string text;
   const fs::path source = ToLinuxPath(file);
-  if (source.empty() || !ReadWhole(source, text)) return ERROR_FILE_NOT_FOUND;
+  if (source.empty() || !ReadWholeFile(source, text)) return ERROR_FILE_NOT_FOUND;
   Node saved;
   if (!Parse(text, saved)) return ERROR_BADDB;
   return Mutate(h.store, [&](Store& s, bool& changed) -> LONG {

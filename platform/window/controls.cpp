@@ -18,6 +18,7 @@
 
 using platform::detail::FromQt;
 using platform::detail::QtHandlerScope;
+using platform::detail::ScrollCodeOfAction;
 using platform::detail::StripMnemonic;
 using platform::detail::ToQt;
 
@@ -959,16 +960,7 @@ QWidget* TScrollBar::CreateControlWidget(QWidget* parent) {
     auto* self = dynamic_cast<TScrollBar*>(platform::WindowFromHandle(hwnd));
     if (!self || !self->GetParent()) return;
     WORD code = SB_ENDSCROLL;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-      default: return;
-    }
+    if (!ScrollCodeOfAction(action, code)) return;
     const int pos = bar->sliderPosition();
     if (code != SB_THUMBTRACK) bar->setSliderPosition(self->pos_);
     ::SendMessage(self->GetParentH(), msg, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd));

@@ -388,6 +388,19 @@ WPARAM MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
   return w;
 }
 
+bool ScrollCodeOfAction(int action, WORD& code) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; return true;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; return true;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; return true;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; return true;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; return true;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; return true;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; return true;
+    default: return false;
+  }
+}
+
 void NotifyParent(TWindow& control, WORD code) {
   TWindow* parent = control.GetParent();
   if (!parent || !parent->GetHandle()) return;
@@ -443,16 +456,7 @@ void WindowImpl::Build(QWidget* parentClient, QWidget* controlWidget) {
       if (!w || !w->Impl()) return;
       ScrollState& st = w->Impl()->Bar(which);
       WORD code = SB_ENDSCROLL;
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
-      }
+      if (!ScrollCodeOfAction(action, code)) return;
       const int pos = bar->sliderPosition();
       // The window moves its bars itself, as on the system.
       if (code != SB_THUMBTRACK) bar->setSliderPosition(st.pos);

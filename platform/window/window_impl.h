@@ -104,6 +104,10 @@ struct QtHandlerScope {
 // The message being dispatched right now (for lPrivate).
 const MSG* CurrentDispatch();
 
+// The scroll code (SB_...) that a Qt scroll bar action stands for; false for
+// the actions that send none.
+bool ScrollCodeOfAction(int action, WORD& code);
+
 // Sends a control's notification to its parent as WM_COMMAND.
 void NotifyParent(TWindow& control, WORD code);
 

@@ -9,16 +9,13 @@
 #include "base/mem_stream.h"
 #include "base/serializers.h"
 #include "platform/file.h"
+#include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+using testsupport::Le16;
+using testsupport::Le32;
 
 std::string Bytes(HGLOBAL block) {
   return std::string(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));

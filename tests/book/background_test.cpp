@@ -17,6 +17,8 @@ using booktest::Le16;
 using booktest::Le32;
 using booktest::ReadFrom;
 using booktest::Str;
+using booktest::Written;
+using booktest::Zeros;
 
 namespace {
 
@@ -24,11 +26,6 @@ constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-std::string Written(TBackground& b) {
-  return booktest::Written([&](TFieldWriter& w) { return b.Write(w); });
-}
-std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
 // Reads one record from the bytes; `end` is where the reader stopped.
 TReadStatus ReadRecord(const std::string& bytes, TBackground& b, std::size_t* end = nullptr) {

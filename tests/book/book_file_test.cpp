@@ -9,7 +9,7 @@
 #include "book/password_sessions.h"
 #include "book/program_title.h"
 #include "platform/window/dialog_answers.h"
-#include "tests/book/book_test_util.h"
+#include "tests/book/book_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

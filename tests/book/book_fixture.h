@@ -3,54 +3,32 @@
 // menu-entry ids, database, object services) and byte helpers for stored
 // records.
 
-#include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/field_io.h"
-#include "base/mem_stream.h"
 #include "book/database_access.h"
 #include "book/object_services.h"
 #include "book/open_book.h"
 #include "platform/dib.h"
 #include "platform/text_codec.h"
+#include "tests/support/record_io.h"
 
 #include <QImage>
 
 namespace booktest {
 
-inline std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string Le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-inline std::string Str(std::string_view text) { return Le16(static_cast<std::uint16_t>(text.size())) + std::string(text); }
-
-// What a writer produces.
-inline std::string Written(const std::function<bool(TFieldWriter&)>& write, bool* ok = nullptr) {
-  TMemStream stream;
-  stream.Open();
-  TFieldWriter writer(stream);
-  const bool done = write(writer);
-  if (ok) *ok = done;
-  return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size());
-}
-
-// Runs a reader over the bytes; `consumed` is where it stopped.
-inline bool ReadFrom(const std::string& bytes, const std::function<bool(TFieldReader&)>& read,
-                     std::size_t* consumed = nullptr) {
-  TMemStream stream;
-  stream.Open();
-  stream.Write(bytes.data(), static_cast<long>(bytes.size()));
-  stream.Seek(0);
-  TFieldReader reader(stream);
-  const bool ok = read(reader);
-  if (consumed) *consumed = stream.Position();
-  return ok;
-}
+// The record byte helpers, under the names the book tests use.
+using testsupport::Bytes;
+using testsupport::Contents;
+using testsupport::Dbl;
+using testsupport::Fixed;
+using testsupport::Le16;
+using testsupport::Le32;
+using testsupport::ReadFrom;
+using testsupport::Str;
+using testsupport::Written;
+using testsupport::Zeros;
 
 // The bytes of a bitmap file of a picture of that size in one colour, as the
 // system's DIB writer stores it (what the picture front door reads).

@@ -10,7 +10,7 @@
 #include "book/open_book.h"
 #include "book/password_sessions.h"
 #include "platform/window/dialog_answers.h"
-#include "tests/book/book_test_util.h"
+#include "tests/book/book_fixture.h"
 
 namespace {
 

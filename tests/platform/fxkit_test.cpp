@@ -12,35 +12,19 @@
 #include "platform/window/dialog_answers.h"
 #include "platform/window/user.h"
 #include "platform/window/window.h"
+#include "tests/platform/recording_window.h"
 
 namespace {
 
-struct Seen {
-  UINT msg;
-  WPARAM w;
-  LPARAM l;
-};
+using windowtest::WaitFor;
 
-class RecordingWindow : public TWindow {
+bool IsNotification(UINT msg) { return msg >= WM_USER || msg == WM_COMMAND; }
+
+// A page that records the notifications and commands it is sent.
+class RecordingPage : public windowtest::RecordingWindow {
  public:
-  RecordingWindow() : TWindow(nullptr, "Seite") {
-    Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    Attr.W = 200;
-    Attr.H = 100;
-  }
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg >= WM_USER || msg == WM_COMMAND) seen.push_back({msg, w, l});
-    return TWindow::WindowProc(msg, w, l);
-  }
-  std::vector<Seen> seen;
+  RecordingPage() : RecordingWindow(nullptr, IsNotification) {}
 };
-
-template <class Pred>
-bool WaitFor(Pred done, int ms = 3000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) platform::ProcessPendingMessages(5);
-  return done();
-}
 
 // ---- transitions ----
 
@@ -53,7 +37,7 @@ TEST(FxKitTransitions, OffersEffectNamesAndEndsEachTransitionWithItsNotification
   ASSERT_GT(count, 0);
   for (int i = 0; i < count; ++i) EXPECT_NE(std::string(names[i]), "");
 
-  RecordingWindow page;
+  RecordingPage page;
   ASSERT_TRUE(page.Create());
   // Mode 0 returns at once and tells the window with the parameter as lParam.
   const std::int32_t in = AddDXTrans(handle, names[0], "a.bmp", "b.bmp", 0.5, nullptr, page, page,
@@ -84,7 +68,7 @@ void RecordClosed(HWND balloon) { closedBalloons.push_back(balloon); }
 
 TEST(FxKitBalloon, ClosesAfterItsDisplayTimeAndTellsOnce) {
   closedBalloons.clear();
-  RecordingWindow page;
+  RecordingPage page;
   ASSERT_TRUE(page.Create());
   const HWND balloon = BalloonHelp_LaunchBalloon("Titel", "Ein Hinweis", TPoint(20, 30), 32516, 256, page, "", 60,
                                                  &RecordClosed);
@@ -105,7 +89,7 @@ TEST(FxKitBalloon, ClosesAfterItsDisplayTimeAndTellsOnce) {
 
 TEST(FxKitBalloon, ClosesOnWmCloseAndWithItsParent) {
   closedBalloons.clear();
-  auto page = std::make_unique<RecordingWindow>();
+  auto page = std::make_unique<RecordingPage>();
   ASSERT_TRUE(page->Create());
   const HWND first = BalloonHelp_LaunchBalloon("", "Erster", TPoint(0, 0), 32516, 256, *page, "", 5000, &RecordClosed);
   const HWND second = BalloonHelp_LaunchBalloon("", "Zweiter", TPoint(0, 0), 0, 0, *page, "", 0, &RecordClosed);
@@ -123,7 +107,7 @@ TEST(FxKitBalloon, ClosesOnWmCloseAndWithItsParent) {
 }
 
 TEST(FxKitBalloon, OpensNothingWithoutText) {
-  RecordingWindow page;
+  RecordingPage page;
   ASSERT_TRUE(page.Create());
   EXPECT_EQ(BalloonHelp_LaunchBalloon("Titel", "", TPoint(0, 0), 32516, 256, page, "", 100, &RecordClosed), nullptr);
   EXPECT_EQ(BalloonHelp_LaunchBalloon("Titel", nullptr, TPoint(0, 0), 32516, 256, page, "", 100, &RecordClosed),
@@ -173,7 +157,7 @@ TEST(FxKitMenus, BuildsMenusWithSubmenusAndChecksAndFreesTheirIds) {
 }
 
 TEST(FxKitMenus, APopupSendsTheChosenCommandToItsOwner) {
-  RecordingWindow page;
+  RecordingPage page;
   ASSERT_TRUE(page.Create());
   const int popup = GetNewMenu();
   ASSERT_TRUE(CreateNewMenuPopup(popup));

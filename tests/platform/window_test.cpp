@@ -16,50 +16,15 @@
 #include "platform/window/message_box_window.h"
 #include "platform/window/window.h"
 #include "platform/window/window_text.h"
+#include "tests/platform/recording_window.h"
 
 namespace {
 
-struct Seen {
-  UINT msg;
-  WPARAM w;
-  LPARAM l;
-};
-
-// Records every message that reaches it.
-class RecordingWindow : public TWindow {
- public:
-  explicit RecordingWindow(TWindow* parent = nullptr) : TWindow(parent, "Aufnahme") {
-    Attr.Style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    Attr.W = 200;
-    Attr.H = 100;
-  }
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    seen.push_back({msg, w, l});
-    return TWindow::WindowProc(msg, w, l);
-  }
-  std::vector<UINT> Of(std::initializer_list<UINT> kinds) const {
-    std::vector<UINT> out;
-    for (const auto& s : seen)
-      for (UINT k : kinds)
-        if (s.msg == k) out.push_back(s.msg);
-    return out;
-  }
-  const Seen* First(UINT msg) const {
-    for (const auto& s : seen)
-      if (s.msg == msg) return &s;
-    return nullptr;
-  }
-  std::vector<Seen> seen;
-};
+using windowtest::RecordingWindow;
+using windowtest::Seen;
+using windowtest::WaitFor;
 
 void Pump() { platform::ProcessPendingMessages(); }
-
-template <class Pred>
-bool WaitFor(Pred done, int ms = 3000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) platform::ProcessPendingMessages(5);
-  return done();
-}
 
 TEST(Messages, PostedArriveInOrderAfterSentOnes) {
   RecordingWindow w;

@@ -8,30 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "base/mem_stream.h"
+#include "tests/support/record_io.h"
 
 namespace {
 
-std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string Str(std::string_view text) { return Le16(static_cast<std::uint16_t>(text.size())) + std::string(text); }
-std::string Dbl(double v) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &v, 8);
-  return s;
-}
-
-std::string Contents(TMemStream& stream) { return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size()); }
-
-TMemStream& Load(TMemStream& stream, const std::string& bytes) {
-  stream.Open();
-  stream.Write(bytes.data(), static_cast<long>(bytes.size()));
-  stream.Seek(0);
-  return stream;
-}
+using testsupport::Contents;
+using testsupport::Dbl;
+using testsupport::Le16;
+using testsupport::Le32;
+using testsupport::Load;
+using testsupport::Str;
 
 TBestellArten Sample() {
   TBestellArten r;

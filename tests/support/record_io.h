@@ -1,15 +1,17 @@
 #pragma once
-// Byte builders and memory streams for the book record tests.
+// Stored records byte for byte: builders for the little-endian fields, and
+// memory streams to write a record into and read one back from.
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/field_io.h"
 #include "base/mem_stream.h"
 
-namespace booktest {
+namespace testsupport {
 
 inline std::string Le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 inline std::string Le32(std::uint32_t v) {
@@ -36,14 +38,18 @@ inline std::string Contents(const TMemStream& stream) {
   return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size());
 }
 
-// A stream holding the bytes, positioned at the start.
+// Opens the stream with the bytes in it, positioned at the start.
+inline TMemStream& Load(TMemStream& stream, const std::string& bytes) {
+  stream.Open();
+  stream.Write(bytes.data(), static_cast<long>(bytes.size()));
+  stream.Seek(0);
+  return stream;
+}
+
+// A stream holding the bytes, positioned at the start, with its reader.
 class Bytes {
  public:
-  explicit Bytes(const std::string& bytes) {
-    stream_.Open();
-    stream_.Write(bytes.data(), static_cast<long>(bytes.size()));
-    stream_.Seek(0);
-  }
+  explicit Bytes(const std::string& bytes) { Load(stream_, bytes); }
   TMemStream& Stream() { return stream_; }
   TFieldReader& Reader() { return reader_; }
 
@@ -52,7 +58,17 @@ class Bytes {
   TFieldReader reader_{stream_};
 };
 
-// What a writer produced.
+// What a writer produces.
+inline std::string Written(const std::function<bool(TFieldWriter&)>& write, bool* ok = nullptr) {
+  TMemStream stream;
+  stream.Open();
+  TFieldWriter writer(stream);
+  const bool done = write(writer);
+  if (ok) *ok = done;
+  return Contents(stream);
+}
+
+// What a record's Write produced.
 template <class Record>
 std::string Written(Record& record) {
   TMemStream stream;
@@ -62,4 +78,15 @@ std::string Written(Record& record) {
   return Contents(stream);
 }
 
-}  // namespace booktest
+// Runs a reader over the bytes; `consumed` is where it stopped.
+inline bool ReadFrom(const std::string& bytes, const std::function<bool(TFieldReader&)>& read,
+                     std::size_t* consumed = nullptr) {
+  TMemStream stream;
+  Load(stream, bytes);
+  TFieldReader reader(stream);
+  const bool ok = read(reader);
+  if (consumed) *consumed = stream.Position();
+  return ok;
+}
+
+}  // namespace testsupport
