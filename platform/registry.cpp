@@ -389,6 +389,18 @@ LONG Mutate(std::size_t storeIndex, Change change) {
 
 bool AllowedTo(const Handle& h, REGSAM right) { return (EffectiveAccess(h.access) & right) == right; }
 
+// The node a handle names, from the store as it is on disk now, for a call
+// that reads it with `right` (0: none asked). The registry lock is held.
+LONG ReadNode(HKEY key, REGSAM right, Node*& node) {
+  Handle h;
+  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+  if (!AllowedTo(h, right)) return ERROR_ACCESS_DENIED;
+  Store& s = Reg().stores[h.store];
+  s.Refresh();
+  node = NodeOf(s, h);
+  return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 // Copies a name into a caller's buffer of `size` characters (with the zero).
 LONG PutName(const std::string& name, char* buffer, DWORD* size) {
   if (!buffer || !size) return ERROR_INVALID_PARAMETER;
@@ -524,13 +536,8 @@ LONG RegDeleteKey(HKEY key, const char* subKey) {
 
 LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   std::lock_guard g(Reg().lock);
-  Handle h;
-  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!AllowedTo(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Store& s = Reg().stores[h.store];
-  s.Refresh();
-  Node* n = NodeOf(s, h);
-  if (!n) return ERROR_KEY_DELETED;
+  Node* n = nullptr;
+  if (LONG rc = ReadNode(key, KEY_QUERY_VALUE, n); rc != ERROR_SUCCESS) return rc;
   const Value* v = n->FindValue(name ? name : "");
   if (!v) return ERROR_FILE_NOT_FOUND;
   return PutData(*v, type, data, size);
@@ -577,13 +584,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
                   FILETIME* lastWrite) {
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
   std::lock_guard g(Reg().lock);
-  Handle h;
-  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!AllowedTo(h, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  Store& s = Reg().stores[h.store];
-  s.Refresh();
-  Node* n = NodeOf(s, h);
-  if (!n) return ERROR_KEY_DELETED;
+  Node* n = nullptr;
+  if (LONG rc = ReadNode(key, KEY_ENUMERATE_SUB_KEYS, n); rc != ERROR_SUCCESS) return rc;
   if (index >= n->children.size()) return ERROR_NO_MORE_ITEMS;
   const Node& c = *n->children[index];
   if (LONG rc = PutName(c.name, name, nameSize); rc != ERROR_SUCCESS) return rc;
@@ -597,13 +599,8 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DW
                   DWORD* dataSize) {
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
   std::lock_guard g(Reg().lock);
-  Handle h;
-  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!AllowedTo(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Store& s = Reg().stores[h.store];
-  s.Refresh();
-  Node* n = NodeOf(s, h);
-  if (!n) return ERROR_KEY_DELETED;
+  Node* n = nullptr;
+  if (LONG rc = ReadNode(key, KEY_QUERY_VALUE, n); rc != ERROR_SUCCESS) return rc;
   if (index >= n->values.size()) return ERROR_NO_MORE_ITEMS;
   const Value& v = n->values[index];
   if (LONG rc = PutName(v.name, name, nameSize); rc != ERROR_SUCCESS) return rc;
@@ -614,13 +611,8 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
                      DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
                      DWORD* securityDescriptorSize, FILETIME* lastWrite) {
   std::lock_guard g(Reg().lock);
-  Handle h;
-  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
-  if (!AllowedTo(h, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  Store& s = Reg().stores[h.store];
-  s.Refresh();
-  Node* n = NodeOf(s, h);
-  if (!n) return ERROR_KEY_DELETED;
+  Node* n = nullptr;
+  if (LONG rc = ReadNode(key, KEY_QUERY_VALUE, n); rc != ERROR_SUCCESS) return rc;
   if (keyClass)
     if (LONG rc = PutName(n->keyClass, keyClass, classSize); rc != ERROR_SUCCESS) return rc;
   DWORD longestKey = 0, longestClass = 0, longestName = 0, longestData = 0;
@@ -646,12 +638,8 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
 LONG RegSaveKey(HKEY key, const char* file, const SECURITY_ATTRIBUTES*) {
   if (!file) return ERROR_INVALID_PARAMETER;
   std::lock_guard g(Reg().lock);
-  Handle h;
-  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
-  Store& s = Reg().stores[h.store];
-  s.Refresh();
-  Node* n = NodeOf(s, h);
-  if (!n) return ERROR_KEY_DELETED;
+  Node* n = nullptr;
+  if (LONG rc = ReadNode(key, 0, n); rc != ERROR_SUCCESS) return rc;
   const fs::path target = ToLinuxPath(file);
   std::error_code ec;
   if (target.empty() || !fs::is_directory(target.parent_path().empty() ? "." : target.parent_path(), ec))
