@@ -334,11 +334,14 @@ TEST(Rijndael, AesBlocksAgreeWithOurOwnBlockFunctions) {
   };
   const Step script[] = {{Enc, 16},   {Enc, 4096 + 48}, {Dec, 32},  {Enc, 16},       {Reset, 0},
                          {Dec, 4144}, {Enc, 32},        {NextMode, 0}, {Enc, 64},    {Dec, 48},
-                         {Reset, 0},  {Enc, 32},        {NextMode, 0}, {Dec, 16 * 7}, {Enc, 16}};
+                         {Reset, 0},  {Enc, 32},        {NextMode, 0}, {Dec, 16 * 7}, {Enc, 16},
+                         {NextMode, 0}, {Enc, 32}};
   const std::vector<unsigned char> iv = Pattern(32, 5);
   CRijndael cipher;
-  for (int keyLength : {16, 24, 32}) {
-    for (int firstMode : {IMethod::ECB, IMethod::CBC, IMethod::CFB}) {
+  // The script ends in the mode it began with, so each new key meets the
+  // mode of the key before.
+  for (int firstMode : {IMethod::ECB, IMethod::CBC, IMethod::CFB}) {
+    for (int keyLength : {16, 24, 32, 16}) {
       const std::string material = PatternBytes(static_cast<std::size_t>(keyLength), static_cast<unsigned>(keyLength + firstMode));
       cipher.MakeKey(material.data(), keyLength, reinterpret_cast<const char*>(iv.data()), keyLength, 16, firstMode,
                      IMethod::ZEROES);
