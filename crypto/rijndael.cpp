@@ -121,7 +121,7 @@ using RoundKeys = std::uint32_t[15][8];
 // The loops over the Nb columns unroll completely, so the offsets become
 // constants and the state stays in registers.
 template <int Nb>
-inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
+[[gnu::always_inline]] inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
   constexpr int C1 = kShift1<Nb>, C2 = kShift2<Nb>, C3 = kShift3<Nb>;
   const Tables& t = kTables;
   std::uint32_t s[Nb], n[Nb];
@@ -147,7 +147,7 @@ inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* i
 }
 
 template <int Nb>
-inline void DecryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
+[[gnu::always_inline]] inline void DecryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
   constexpr int D1 = Nb - kShift1<Nb>, D2 = Nb - kShift2<Nb>, D3 = Nb - kShift3<Nb>;
   const Tables& t = kTables;
   std::uint32_t s[Nb], n[Nb];
@@ -414,47 +414,53 @@ void CRijndael::DecryptBlock(const unsigned char* in, unsigned char* out) const 
   }
 }
 
+// The mode is chosen once per call, so that each loop holds one block
+// transform inlined.
 template <int Nb>
 void CRijndael::EncryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) {
   constexpr std::size_t size = 4 * Nb;
-  for (; blocks > 0; --blocks, in += size, out += size) {
-    switch (mode_) {
-      case ECB:
-        EncryptOne<Nb>(encryptKeys_, rounds_, in, out);
-        break;
-      case CBC:
+  switch (mode_) {
+    case ECB:
+      for (; blocks > 0; --blocks, in += size, out += size) EncryptOne<Nb>(encryptKeys_, rounds_, in, out);
+      break;
+    case CBC:
+      for (; blocks > 0; --blocks, in += size, out += size) {
         XorBlock<Nb>(chain_, in);
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         std::memcpy(chain_, out, size);
-        break;
-      default:  // CFB
+      }
+      break;
+    default:  // CFB
+      for (; blocks > 0; --blocks, in += size, out += size) {
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         XorBlock<Nb>(out, in);
         std::memcpy(chain_, out, size);
-        break;
-    }
+      }
+      break;
   }
 }
 
 template <int Nb>
 void CRijndael::DecryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) {
   constexpr std::size_t size = 4 * Nb;
-  for (; blocks > 0; --blocks, in += size, out += size) {
-    switch (mode_) {
-      case ECB:
-        DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
-        break;
-      case CBC:
+  switch (mode_) {
+    case ECB:
+      for (; blocks > 0; --blocks, in += size, out += size) DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
+      break;
+    case CBC:
+      for (; blocks > 0; --blocks, in += size, out += size) {
         DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
         XorBlock<Nb>(out, chain_);
         std::memcpy(chain_, in, size);
-        break;
-      default:  // CFB
+      }
+      break;
+    default:  // CFB
+      for (; blocks > 0; --blocks, in += size, out += size) {
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         XorBlock<Nb>(out, in);
         std::memcpy(chain_, in, size);
-        break;
-    }
+      }
+      break;
   }
 }
 
