@@ -21,30 +21,7 @@ bool File::OpenRead(const std::string& name) {
   return fd_ >= 0;
 }
 
-bool File::Create(const std::string& name) {
-  if (IsOpen()) return false;
-  fd_ = platform::FileOpen(name, platform::kOpenWrite | platform::kOpenCreate | platform::kOpenTruncate |
-                                     platform::kOpenBinary);
-  return fd_ >= 0;
-}
-
 long File::Read(void* buffer, std::size_t n) { return IsOpen() ? platform::FileRead(fd_, buffer, n) : -1; }
-
-void File::ReadAll(void* buffer, std::size_t n) {
-  auto* p = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < n) {
-    const long got = Read(p + done, n - done);
-    if (got <= 0) throw TReadWriteException(n, static_cast<long>(done));
-    done += static_cast<std::size_t>(got);
-  }
-}
-
-void File::WriteAll(const void* buffer, std::size_t n) {
-  if (!IsOpen()) throw TReadWriteException(n, -1);
-  const long put = platform::FileWrite(fd_, buffer, n);
-  if (put != static_cast<long>(n)) throw TReadWriteException(n, put);
-}
 
 std::int64_t File::Length() const { return IsOpen() ? platform::FileLength(fd_) : -1; }
 

@@ -1,12 +1,10 @@
 #pragma once
-// The file access of the digest and cipher routines, over the platform's file
-// layer. Names are the system's Windows paths.
+// The file access of the digest routines, over the platform's file layer.
+// Names are the system's Windows paths.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "base/file_classes.h"  // TReadWriteException
 
 namespace crypto {
 
@@ -19,16 +17,11 @@ class File {
 
   // Opens an existing plain file for reading; a folder does not open.
   bool OpenRead(const std::string& name);
-  // Creates the file, or truncates it when it exists, for writing.
-  bool Create(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
   // One read of at most n bytes: the count read, 0 at the end, -1 on error.
   long Read(void* buffer, std::size_t n);
-  // Reads or writes exactly n bytes or throws TReadWriteException.
-  void ReadAll(void* buffer, std::size_t n);
-  void WriteAll(const void* buffer, std::size_t n);
   // Length of the open file in bytes, -1 when it cannot be told.
   std::int64_t Length() const;
 

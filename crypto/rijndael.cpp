@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <openssl/evp.h>
+
 #include "crypto/sha.h"
 
 namespace {
@@ -119,7 +121,7 @@ using RoundKeys = std::uint32_t[15][8];
 // The loops over the Nb columns unroll completely, so the offsets become
 // constants and the state stays in registers.
 template <int Nb>
-inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
+[[gnu::always_inline]] inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
   constexpr int C1 = kShift1<Nb>, C2 = kShift2<Nb>, C3 = kShift3<Nb>;
   const Tables& t = kTables;
   std::uint32_t s[Nb], n[Nb];
@@ -145,7 +147,7 @@ inline void EncryptOne(const RoundKeys& keys, int rounds, const unsigned char* i
 }
 
 template <int Nb>
-inline void DecryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
+[[gnu::always_inline]] inline void DecryptOne(const RoundKeys& keys, int rounds, const unsigned char* in, unsigned char* out) {
   constexpr int D1 = Nb - kShift1<Nb>, D2 = Nb - kShift2<Nb>, D3 = Nb - kShift3<Nb>;
   const Tables& t = kTables;
   std::uint32_t s[Nb], n[Nb];
@@ -174,6 +176,20 @@ template <int Nb>
 inline void XorBlock(unsigned char* destination, const unsigned char* source) {
 #pragma GCC unroll 32
   for (int i = 0; i < 4 * Nb; ++i) destination[i] ^= source[i];
+}
+
+// AES in libcrypto by key length and mode, fetched once so that keying a
+// context does not look the cipher up among the providers again.
+const EVP_CIPHER* AesCipher(int keyLength, int mode) {
+  static const EVP_CIPHER* const ciphers[3][3] = {
+      {EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-128-CFB", nullptr)},
+      {EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-192-CFB", nullptr)},
+      {EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr),
+       EVP_CIPHER_fetch(nullptr, "AES-256-CFB", nullptr)},
+  };
+  return ciphers[keyLength / 8 - 2][mode];
 }
 
 }  // namespace
@@ -242,6 +258,7 @@ void CRijndael::MakeKey(const char* material, int materialLength, const char* ch
   if (mode < ECB || mode > CFB) Fail("Crypto: Error#2!");
   if (fillRule < ZEROES || fillRule > PKCS7) Fail("Crypto: Error#3!");
 
+  library_.Forget();
   mode_ = mode;
   fillRule_ = fillRule;
   std::memset(key_, 0, sizeof key_);
@@ -314,6 +331,59 @@ void CRijndael::KeyDigest(unsigned char* out) {
 void CRijndael::ResetChain() {
   RequireKey();
   std::memcpy(chain_, initialChain_, static_cast<std::size_t>(blockSize_));
+  library_.ChainChanged();
+}
+
+// ---- The 16-byte blocks in libcrypto ----
+
+CRijndael::LibraryContexts::~LibraryContexts() {
+  for (evp_cipher_ctx_st* context : context_) EVP_CIPHER_CTX_free(context);
+}
+
+void CRijndael::LibraryContexts::Forget() {
+  keyedMode_[0] = keyedMode_[1] = -1;
+  ChainChanged();
+}
+
+std::size_t CRijndael::LibraryCrypt(bool encrypt, const unsigned char* in, unsigned char* out, std::size_t n) {
+  const int d = encrypt ? 1 : 0;
+  EVP_CIPHER_CTX*& context = library_.context_[d];
+  if (context == nullptr && (context = EVP_CIPHER_CTX_new()) == nullptr) return 0;
+  if (library_.keyedMode_[d] != mode_) {
+    const EVP_CIPHER* cipher = AesCipher(keyLength_, mode_);
+    library_.keyedMode_[d] = -1;
+    if (cipher == nullptr || !EVP_CipherInit_ex2(context, cipher, key_, chain_, d, nullptr)) return 0;
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    library_.keyedMode_[d] = mode_;
+  } else if (!library_.inStep_[d] && mode_ != ECB) {
+    // Only the chain changed: the key schedule stays.
+    if (!EVP_CipherInit_ex2(context, nullptr, nullptr, chain_, d, nullptr)) {
+      library_.keyedMode_[d] = -1;
+      return 0;
+    }
+  }
+  library_.inStep_[d] = true;
+
+  // The library counts in int; a step stays a whole number of blocks.
+  constexpr std::size_t kMaxStep = std::size_t{1} << 30;
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t step = std::min(n - done, kMaxStep);
+    // Decrypting in place overwrites the block the chain goes on with.
+    unsigned char lastIn[16];
+    std::memcpy(lastIn, in + done + step - 16, 16);
+    int written = 0;
+    if (!EVP_CipherUpdate(context, out + done, &written, in + done, static_cast<int>(step)) ||
+        written != static_cast<int>(step)) {
+      library_.keyedMode_[d] = -1;
+      break;
+    }
+    if (mode_ != ECB) std::memcpy(chain_, encrypt ? out + done + step - 16 : lastIn, 16);
+    done += step;
+  }
+  // The other direction's context still holds the chain from before.
+  if (mode_ != ECB) library_.inStep_[1 - d] = false;
+  return done;
 }
 
 void CRijndael::EncryptBlock128(const unsigned char* in, unsigned char* out) const {
@@ -344,47 +414,53 @@ void CRijndael::DecryptBlock(const unsigned char* in, unsigned char* out) const 
   }
 }
 
+// The mode is chosen once per call, so that each loop holds one block
+// transform inlined.
 template <int Nb>
 void CRijndael::EncryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) {
   constexpr std::size_t size = 4 * Nb;
-  for (; blocks > 0; --blocks, in += size, out += size) {
-    switch (mode_) {
-      case ECB:
-        EncryptOne<Nb>(encryptKeys_, rounds_, in, out);
-        break;
-      case CBC:
+  switch (mode_) {
+    case ECB:
+      for (; blocks > 0; --blocks, in += size, out += size) EncryptOne<Nb>(encryptKeys_, rounds_, in, out);
+      break;
+    case CBC:
+      for (; blocks > 0; --blocks, in += size, out += size) {
         XorBlock<Nb>(chain_, in);
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         std::memcpy(chain_, out, size);
-        break;
-      default:  // CFB
+      }
+      break;
+    default:  // CFB
+      for (; blocks > 0; --blocks, in += size, out += size) {
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         XorBlock<Nb>(out, in);
         std::memcpy(chain_, out, size);
-        break;
-    }
+      }
+      break;
   }
 }
 
 template <int Nb>
 void CRijndael::DecryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) {
   constexpr std::size_t size = 4 * Nb;
-  for (; blocks > 0; --blocks, in += size, out += size) {
-    switch (mode_) {
-      case ECB:
-        DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
-        break;
-      case CBC:
+  switch (mode_) {
+    case ECB:
+      for (; blocks > 0; --blocks, in += size, out += size) DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
+      break;
+    case CBC:
+      for (; blocks > 0; --blocks, in += size, out += size) {
         DecryptOne<Nb>(decryptKeys_, rounds_, in, out);
         XorBlock<Nb>(out, chain_);
         std::memcpy(chain_, in, size);
-        break;
-      default:  // CFB
+      }
+      break;
+    default:  // CFB
+      for (; blocks > 0; --blocks, in += size, out += size) {
         EncryptOne<Nb>(encryptKeys_, rounds_, chain_, out);
         XorBlock<Nb>(out, in);
         std::memcpy(chain_, in, size);
-        break;
-    }
+      }
+      break;
   }
 }
 
@@ -393,6 +469,13 @@ void CRijndael::Encrypt(const void* in, void* out, std::size_t n) {
   if (n == 0 || n % static_cast<std::size_t>(blockSize_) != 0) Fail("Crypto: Error#6!");
   const auto* src = static_cast<const unsigned char*>(in);
   auto* dst = static_cast<unsigned char*>(out);
+  if (blockSize_ == 16) {
+    const std::size_t done = LibraryCrypt(true, src, dst, n);
+    src += done;
+    dst += done;
+    n -= done;
+    if (n == 0) return;
+  }
   const std::size_t blocks = n / static_cast<std::size_t>(blockSize_);
   switch (blockSize_) {
     case 16: EncryptBlocks<4>(src, dst, blocks); break;
@@ -406,6 +489,13 @@ void CRijndael::Decrypt(const void* in, void* out, std::size_t n) {
   if (n == 0 || n % static_cast<std::size_t>(blockSize_) != 0) Fail("Crypto: Error#6!");
   const auto* src = static_cast<const unsigned char*>(in);
   auto* dst = static_cast<unsigned char*>(out);
+  if (blockSize_ == 16) {
+    const std::size_t done = LibraryCrypt(false, src, dst, n);
+    src += done;
+    dst += done;
+    n -= done;
+    if (n == 0) return;
+  }
   const std::size_t blocks = n / static_cast<std::size_t>(blockSize_);
   switch (blockSize_) {
     case 16: DecryptBlocks<4>(src, dst, blocks); break;

@@ -1,10 +1,15 @@
 #pragma once
 // Rijndael with block and key sizes of 16, 24 or 32 bytes (AES with 16-byte
 // blocks), in ECB, CBC or CFB mode. Misuse throws std::runtime_error.
+// Encrypt and Decrypt with 16-byte blocks run in libcrypto, which uses the
+// processor's AES instructions; the wider blocks, which no library offers,
+// and the single-block calls run on our own tables.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct evp_cipher_ctx_st;  // libcrypto's cipher context
 
 // What every block cipher of this family shares: sizes, chaining mode, the
 // fill of a last block, and whether a key has been made.
@@ -70,6 +75,33 @@ class CRijndael : public IMethod {
   void DecryptBlock128(const unsigned char* in, unsigned char* out) const;
 
  private:
+  // One libcrypto context per direction, keyed when first needed and kept
+  // for the object's life. Key, mode and chain stay in the object; a
+  // context is keyed again when they were changed behind its back, and a
+  // copied cipher makes contexts of its own.
+  class LibraryContexts {
+   public:
+    LibraryContexts() = default;
+    LibraryContexts(const LibraryContexts&) {}
+    LibraryContexts& operator=(const LibraryContexts&) {
+      Forget();
+      return *this;
+    }
+    ~LibraryContexts();
+    // Every context needs a new key (MakeKey).
+    void Forget();
+    // Every context needs the object's chain again (ResetChain).
+    void ChainChanged() { inStep_[0] = inStep_[1] = false; }
+
+    evp_cipher_ctx_st* context_[2] = {};  // [0] decrypts, [1] encrypts
+    int keyedMode_[2] = {-1, -1};
+    bool inStep_[2] = {};  // the context's chain is the object's chain
+  };
+
+  // Runs as much of n bytes as libcrypto takes and returns that count
+  // (0 when it failed); our own code does the rest.
+  std::size_t LibraryCrypt(bool encrypt, const unsigned char* in, unsigned char* out, std::size_t n);
+
   template <int Nb>
   void EncryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks);
   template <int Nb>
@@ -81,4 +113,5 @@ class CRijndael : public IMethod {
   int rounds_ = 0;
   unsigned char initialChain_[32] = {};
   unsigned char chain_[32] = {};
+  LibraryContexts library_;
 };

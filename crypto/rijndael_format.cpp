@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/file_classes.h"
 #include "crypto/crypto_file.h"
 #include "crypto/rijndael.h"
 #include "crypto/sha.h"
@@ -99,21 +100,26 @@ void CRijndael::EncryptFile(const std::string& inputName, const std::string& out
   // then destroy the input.
   if (inputName == outputName || crypto::SameFile(inputName, outputName))
     throw std::runtime_error("Crypto: Error#8!" + inputName + "!");
-  crypto::File input;
-  if (!input.OpenRead(inputName)) throw std::runtime_error("Crypto: Error#7!" + inputName + "!");
-  crypto::File output;
-  if (!output.Create(outputName)) throw std::runtime_error("Crypto: Error#7!" + outputName + "!");
+  // Both files are held against every other open while the data passes.
+  TFileEx input;
+  if (!input.Open(inputName, TFile::ReadOnly | TFile::TypeBinary | TFile::ShareDenyReadWrite, TFile::PermReadWrite))
+    throw std::runtime_error("Crypto: Error#7!" + inputName + "!");
+  TFileEx output;
+  if (!output.Open(outputName,
+                   TFile::WriteOnly | TFile::Create | TFile::Truncate | TFile::TypeBinary | TFile::ShareDenyReadWrite,
+                   TFile::PermReadWrite))
+    throw std::runtime_error("Crypto: Error#7!" + outputName + "!");
 
   unsigned char header[kEncryptedFileHeaderLength] = {};
   KeyDigest(header);
-  output.WriteAll(header, sizeof header);
+  output.Write(header, sizeof header);
 
   ResetChain();
   unsigned char plain[kFileChunk];
   unsigned char encrypted[kFileChunk];
   for (std::int64_t remaining = input.Length(); remaining > 0;) {
     int k = static_cast<int>(std::min<std::int64_t>(remaining, kFileChunk));
-    input.ReadAll(plain, static_cast<std::size_t>(k));
+    input.Read(plain, static_cast<std::size_t>(k));
     if (remaining < kFileChunk) {
       k = PadData(plain, k);
       remaining = 0;
@@ -121,7 +127,7 @@ void CRijndael::EncryptFile(const std::string& inputName, const std::string& out
       remaining -= kFileChunk;
     }
     Encrypt(plain, encrypted, static_cast<std::size_t>(k));
-    output.WriteAll(encrypted, static_cast<std::size_t>(k));
+    output.Write(encrypted, static_cast<std::size_t>(k));
   }
 }
 

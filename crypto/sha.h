@@ -1,9 +1,12 @@
 #pragma once
 // Message digests SHA-1, SHA-256, SHA-384 and SHA-512. The engine sees bytes
 // only; a message may come in pieces of any length, and the digest comes out
-// as raw bytes (big-endian words), not terminated.
+// as raw bytes (big-endian words), not terminated. The compression runs in
+// libcrypto, which uses the processor's SHA instructions where there are any.
 
 #include <cstdint>
+
+struct evp_md_ctx_st;  // libcrypto's digest context
 
 class IMessageDigest {
  public:
@@ -30,23 +33,20 @@ class CSHA : public IMessageDigest {
   static constexpr int kDigestBufferSize = 65;
 
   explicit CSHA(int method);
+  ~CSHA() override;
+  // A copy carries on with the message in progress.
+  CSHA(const CSHA& other);
+  CSHA& operator=(const CSHA& other);
 
   void AddData(const void* data, int length) override;
   void FinalDigest(unsigned char* out) override;
   void Reset() override;
 
  protected:
+  // Nothing waits here: the library compresses each block as it arrives.
   void Transform() override;
 
  private:
-  // Compresses whole blocks straight from the caller's data.
-  void CompressBlocks(const unsigned char* blocks, std::size_t count);
-
   unsigned method_;
-  std::uint32_t state32_[8];
-  std::uint64_t bitCount64_;  // methods 0 and 1
-  unsigned char buffer_[128];
-  std::uint64_t state64_[8];
-  std::uint64_t bitCountLow_;  // methods 2 and 3: the 128-bit count
-  std::uint64_t bitCountHigh_;
+  evp_md_ctx_st* context_ = nullptr;
 };

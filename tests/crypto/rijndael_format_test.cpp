@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crypto/crypto_file.h"
+#include "platform/file.h"
 #include "crypto/rijndael.h"
 #include "crypto/sha.h"
 #include "tests/crypto/crypto_test_util.h"
@@ -233,6 +234,26 @@ TEST_F(EncryptedFile, FilesThatDoNotOpenAreNamed) {
   EXPECT_EQ(ErrorText([&] { RijndaelEncryptFile("p", dir.Win("da.txt"), badOutput); }),
             "Crypto: Error#7!" + badOutput + "!");
   EXPECT_EQ(ErrorText([&] { RijndaelEncryptFile("", dir.Win("da.txt"), dir.Win("aus.bin")); }), "Crypto: Error#5!");
+}
+
+TEST_F(EncryptedFile, BothFilesAreHeldAgainstOtherOpens) {
+  dir.Write("klar.bin", PatternBytes(500));
+  dir.Write("geheim.bin", "alter Inhalt");
+  const std::string in = dir.Win("klar.bin");
+  const std::string out = dir.Win("geheim.bin");
+  {
+    TFile reader(in, TFile::ReadOnly | TFile::ShareDenyNone);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(ErrorText([&] { RijndaelEncryptFile("p", in, out); }), "Crypto: Error#7!" + in + "!");
+  }
+  {
+    TFile reader(out, TFile::ReadOnly | TFile::ShareDenyNone);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(ErrorText([&] { RijndaelEncryptFile("p", in, out); }), "Crypto: Error#7!" + out + "!");
+  }
+  EXPECT_EQ(dir.Read("geheim.bin"), "alter Inhalt");  // an output that did not open is not truncated
+  RijndaelEncryptFile("p", in, out);
+  EXPECT_EQ(dir.Read("geheim.bin").size(), 544u);
 }
 
 TEST(EncryptedFormatHelpers, BigEndianWordsAndTheNotEncryptedError) {

@@ -270,3 +270,123 @@ TEST(Rijndael, KeyDigestIdentifiesKeyAndSettings) {
   }
   EXPECT_EQ(digests.size(), std::size(variants));
 }
+
+namespace {
+
+// Our own block functions chained by hand: the reference that the library's
+// run of the 16-byte blocks must agree with.
+class ChainByHand {
+ public:
+  ChainByHand(const CRijndael& cipher, std::vector<unsigned char> iv) : cipher_(cipher), iv_(std::move(iv)), chain_(iv_) {}
+  void Reset() { chain_ = iv_; }
+
+  std::vector<unsigned char> Run(int mode, bool encrypt, const std::vector<unsigned char>& in) {
+    std::vector<unsigned char> out(in.size());
+    for (std::size_t at = 0; at < in.size(); at += 16) {
+      const unsigned char* p = in.data() + at;
+      unsigned char* o = out.data() + at;
+      unsigned char x[16];
+      switch (mode) {
+        case IMethod::ECB:
+          encrypt ? cipher_.EncryptBlock(p, o) : cipher_.DecryptBlock(p, o);
+          break;
+        case IMethod::CBC:
+          if (encrypt) {
+            for (int i = 0; i < 16; ++i) x[i] = p[i] ^ chain_[i];
+            cipher_.EncryptBlock(x, o);
+            chain_.assign(o, o + 16);
+          } else {
+            cipher_.DecryptBlock(p, o);
+            for (int i = 0; i < 16; ++i) o[i] ^= chain_[i];
+            chain_.assign(p, p + 16);
+          }
+          break;
+        default:
+          cipher_.EncryptBlock(chain_.data(), o);
+          for (int i = 0; i < 16; ++i) o[i] ^= p[i];
+          chain_.assign(encrypt ? o : p, (encrypt ? o : p) + 16);
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  const CRijndael& cipher_;
+  std::vector<unsigned char> iv_, chain_;
+};
+
+std::vector<unsigned char> Pattern(std::size_t n, unsigned seed) {
+  const std::string text = PatternBytes(n, seed);
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+// Every call pattern that keeps state between calls: the chain across calls
+// and across directions, ResetChain, a mode changed on the way, and a new
+// key on the same object.
+TEST(Rijndael, AesBlocksAgreeWithOurOwnBlockFunctions) {
+  enum Kind { Enc, Dec, Reset, NextMode };
+  struct Step {
+    Kind kind;
+    std::size_t bytes;
+  };
+  const Step script[] = {{Enc, 16},   {Enc, 4096 + 48}, {Dec, 32},  {Enc, 16},       {Reset, 0},
+                         {Dec, 4144}, {Enc, 32},        {NextMode, 0}, {Enc, 64},    {Dec, 48},
+                         {Reset, 0},  {Enc, 32},        {NextMode, 0}, {Dec, 16 * 7}, {Enc, 16},
+                         {NextMode, 0}, {Enc, 32}};
+  const std::vector<unsigned char> iv = Pattern(32, 5);
+  CRijndael cipher;
+  // The script ends in the mode it began with, so each new key meets the
+  // mode of the key before.
+  for (int firstMode : {IMethod::ECB, IMethod::CBC, IMethod::CFB}) {
+    for (int keyLength : {16, 24, 32, 16}) {
+      const std::string material = PatternBytes(static_cast<std::size_t>(keyLength), static_cast<unsigned>(keyLength + firstMode));
+      cipher.MakeKey(material.data(), keyLength, reinterpret_cast<const char*>(iv.data()), keyLength, 16, firstMode,
+                     IMethod::ZEROES);
+      ChainByHand reference(cipher, {iv.begin(), iv.begin() + 16});
+      int mode = firstMode;
+      unsigned seed = 1;
+      for (const Step& s : script) {
+        if (s.kind == Reset) {
+          cipher.ResetChain();
+          reference.Reset();
+        } else if (s.kind == NextMode) {
+          mode = (mode + 1) % 3;
+          cipher.SetMode(mode);
+        } else {
+          const std::vector<unsigned char> in = Pattern(s.bytes, seed++);
+          ASSERT_EQ(ToHex(Crypt(cipher, s.kind == Enc, in)), ToHex(reference.Run(mode, s.kind == Enc, in)))
+              << "key " << keyLength << ", first mode " << firstMode << ", step " << seed - 1;
+        }
+      }
+    }
+  }
+}
+
+TEST(Rijndael, ACopyCarriesOnOnItsOwn) {
+  const std::vector<unsigned char> p1 = Pattern(48, 1), p2 = Pattern(32, 2), p3 = Pattern(64, 3);
+  for (int blockSize : {16, 32}) {
+    CRijndael a;
+    a.MakeKey("Kopie", 5, kZeroChain, 16, blockSize, IMethod::CBC, IMethod::ZEROES);
+    CRijndael expected;
+    expected.MakeKey("Kopie", 5, kZeroChain, 16, blockSize, IMethod::CBC, IMethod::ZEROES);
+    std::vector<unsigned char> head = p1;
+    head.resize(96);
+    Crypt(a, true, head);
+    CRijndael b(a);
+    CRijndael c;
+    c = a;
+
+    // What each one gives next is what one cipher gives after the same start.
+    auto after = [&](const std::vector<unsigned char>& next) {
+      expected.ResetChain();
+      Crypt(expected, true, head);
+      return Crypt(expected, true, next);
+    };
+    EXPECT_EQ(Crypt(b, true, p2), after(p2)) << blockSize;
+    EXPECT_EQ(Crypt(a, true, p3), after(p3)) << blockSize;
+    EXPECT_EQ(Crypt(c, true, p2), after(p2)) << blockSize;
+  }
+}

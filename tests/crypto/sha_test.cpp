@@ -178,3 +178,27 @@ TEST(ShaDigest, EngineWorksThroughTheInterface) {
   digest.FinalDigest(out);
   EXPECT_EQ(ToHex(out, 48), kExamples[8].digest);
 }
+
+TEST(ShaDigest, ACopyCarriesOnWithTheMessageInProgress) {
+  unsigned char out[CSHA::kDigestBufferSize] = {};
+  CSHA sha(CSHA::SHA_256);
+  sha.AddData("ab", 2);
+  CSHA copy(sha);
+  copy.AddData("c", 1);
+  sha.AddData("d", 1);
+  copy.FinalDigest(out);
+  EXPECT_EQ(ToHex(out, 32), Digest(CSHA::SHA_256, "abc"));
+  sha.FinalDigest(out);
+  EXPECT_EQ(ToHex(out, 32), Digest(CSHA::SHA_256, "abd"));
+
+  // An assigned engine takes the other's method too, also for its next message.
+  CSHA other(CSHA::SHA_1);
+  sha.AddData("a", 1);
+  other = sha;
+  other.AddData("bc", 2);
+  other.FinalDigest(out);
+  EXPECT_EQ(ToHex(out, 32), Digest(CSHA::SHA_256, "abc"));
+  other.AddData("abc", 3);
+  other.FinalDigest(out);
+  EXPECT_EQ(ToHex(out, 32), Digest(CSHA::SHA_256, "abc"));
+}
