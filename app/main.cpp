@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "actions/action_services.h"
 #include "book/application.h"
 #include "book/program_title.h"
 #include "platform/window/application.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  RegisterActions();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.

@@ -63,6 +63,15 @@ TActionServices* SetActionServices(TActionServices* services) {
   return std::exchange(g_actionServices, services);
 }
 
+bool PostEventActions(TBookStruct* book, TSActionStructArrayManager& actions, std::int32_t senderId,
+                      const TActionEvent* event, bool testOnly) {
+  return g_actionServices && book && g_actionServices->PostEventActions(*book, actions, senderId, event, testOnly);
+}
+
+void PostPageActions(TBookStruct* book, int set) {
+  if (g_actionServices && book) g_actionServices->PostPageActions(*book, set);
+}
+
 void RunAction(TBookStruct* book, TActionStruct* action, std::int32_t key) {
   if (g_actionServices && book && action) g_actionServices->RunAction(*book, *action, key);
 }

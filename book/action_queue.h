@@ -1,9 +1,9 @@
 #pragma once
 // The pending-action queue: queued copies of actions waiting for their
 // kind-7 timer message, each with its key and the keys of its chain
-// neighbours; and the seam to the action interpreter and the scheduler,
-// which the actions subsystem installs. Without it, a due action runs
-// nothing and the scheduler checks nothing.
+// neighbours; and the seam to the actions subsystem (posting, the action
+// interpreter and the scheduler), which it installs. Without it, nothing is
+// posted, a due action runs nothing and the scheduler checks nothing.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +29,8 @@ class TPendingActionQueue {
   // The next key: the counter (back to 0 once it has reached kLastKey),
   // which then counts up.
   std::int32_t NewKey();
+  // The key NewKey gives next.
+  std::int32_t PeekKey() const { return counter_ >= kLastKey ? 0 : counter_; }
   // Inserts in key order (after entries of the same key).
   TActionKeyStruct& Add(std::unique_ptr<TActionKeyStruct> entry);
   TActionKeyStruct* Find(std::int32_t key);
@@ -58,6 +60,16 @@ void CancelPendingAction(TBookStruct* book, std::int32_t objectId, int actionKin
 class TActionServices {
  public:
   virtual ~TActionServices() = default;
+  // Queues a copy of every enabled action of the list that matches the
+  // event (every enabled one for none), sent by the object senderId or by
+  // the book (TActionStruct::kSentByBook); with testOnly nothing is queued.
+  // Whether any action matched.
+  virtual bool PostEventActions(TBookStruct& /*book*/, TSActionStructArrayManager& /*actions*/,
+                                std::int32_t /*senderId*/, const TActionEvent* /*event*/, bool /*testOnly*/) {
+    return false;
+  }
+  // Queues the page's start actions (set 0) or leave actions (set 1).
+  virtual void PostPageActions(TBookStruct& /*book*/, int /*set*/) {}
   // Performs one queued action.
   virtual void RunAction(TBookStruct& book, TActionStruct& action, std::int32_t key) = 0;
   // The periodic scheduler check of the book options' scheduler.
@@ -67,5 +79,10 @@ TActionServices* ActionServices();
 // Returns the previous services.
 TActionServices* SetActionServices(TActionServices* services);
 
+bool PostEventActions(TBookStruct* book, TSActionStructArrayManager& actions, std::int32_t senderId,
+                      const TActionEvent* event, bool testOnly);
+constexpr int kPageStartActions = 0;
+constexpr int kPageLeaveActions = 1;
+void PostPageActions(TBookStruct* book, int set);
 void RunAction(TBookStruct* book, TActionStruct* action, std::int32_t key);
 void CheckScheduler(TScheduler& scheduler);

@@ -66,6 +66,9 @@ class TActionStruct {
   static constexpr std::int16_t kRunExecutable = 13;
   static constexpr std::int16_t kExportRecord = 84;
   static constexpr std::int16_t kPressButton = -333;
+  // The sender of an action that no page object fired (page, menu,
+  // palette, scheduler actions and repetitions).
+  static constexpr std::int32_t kSentByBook = -1;
 
   // The defaults; the path modes are the open book's default mode (1 with
   // no book open).
@@ -98,6 +101,9 @@ class TActionStruct {
   std::int16_t Kind = kDefaultKind;
   std::int32_t TargetId = 0;
   TBookStruct* Book = nullptr;  // run time: the book a queued copy was posted for
+  // Run time: the id of the page object whose event posted the copy, or
+  // kSentByBook.
+  std::int32_t SenderId = kSentByBook;
   std::uint32_t Flags = kDefaultFlags;
   std::int32_t Param = 0;
   std::int32_t RangeHigh = -1;

@@ -269,6 +269,8 @@ bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry,
   // What is to survive the change comes as the carried list.
   if (pending_) pending_->Flush();
   if (TimeManager) TimeManager->RemoveAllButId(kTimerTick);
+  // Queued after the flush, the old page's leave actions run on the new one.
+  if (normal && !DesignMode) PostPageActions(this, kPageLeaveActions);
   ObjectsPaintable = 0;
   SetPageShown(false);
   if (!DesignMode && history) {
@@ -306,6 +308,7 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
   ObjectsPaintable = 1;
   SetPageShown(true);
   if (entry != -1) SelectRecord(entry, history);
+  if (!DesignMode) PostPageActions(this, kPageStartActions);
   PostTickUnlessActive(kDefaultTimeOut);
   if (carried && pending_) {
     for (auto& e : *carried) {

@@ -6,6 +6,7 @@
 #include "book/book_struct.h"
 #include "book/object_element.h"
 #include "book/object_manager.h"
+#include "book/object_services.h"
 #include "book/object_window.h"
 #include "book/transition_manager.h"
 #include "platform/file_system.h"
@@ -80,7 +81,24 @@ void TBookStruct::AddNewPage(bool markModified) {
 }
 
 std::int32_t TBookStruct::NextMenuEntryId() { return objectManager_ ? objectManager_->NextMenuEntryId() : -1; }
-TPageObjectServices* TBookStruct::PageObjects() { return nullptr; }
+namespace {
+
+// The posting of the page objects' event actions, which the actions
+// subsystem does for the open book.
+class TEventActionPosting : public TPageObjectServices {
+ public:
+  bool PostEventActions(TSActionStructArrayManager& actions, std::int32_t senderId, const TActionEvent* event,
+                        bool testOnly) override {
+    return ::PostEventActions(CurrentBook, actions, senderId, event, testOnly);
+  }
+};
+
+}  // namespace
+
+TPageObjectServices* TBookStruct::PageObjects() {
+  static TEventActionPosting posting;
+  return &posting;
+}
 
 void TBookStruct::SetClock(Clock clock) {
   clock_ = clock;

@@ -1,0 +1,118 @@
+#include "actions/action_interpreter.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "actions/action_kinds.h"
+#include "actions/pending_actions.h"
+#include "book/book_struct.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+struct TKindHandler {
+  int Kind;
+  TActionHandler Handler;
+};
+
+constexpr TActionHandler kNotYet = RunNotYetBuilt;
+constexpr TActionHandler kNothing = RunNoAction;
+
+// -333 first, then 0 to 102 in order: a kind's handler is found by its
+// position.
+const TKindHandler kKindHandlers[] = {
+    {-333, kNotYet},  // press a button
+    // media control, end of the presentation, notice
+    {0, kNotYet}, {1, kNotYet}, {2, kNotYet}, {3, kNotYet}, {4, kNotYet}, {5, kNotYet}, {6, kNotYet},
+    {7, kNothing}, {8, kNotYet}, {9, kNotYet},
+    // page jumps, files, objects
+    {10, kNotYet}, {11, kNotYet}, {12, kNotYet}, {13, kNotYet}, {14, kNotYet}, {15, kNotYet}, {16, kNotYet},
+    {17, kNotYet}, {18, kNotYet}, {19, kNothing}, {20, kNothing}, {21, kNotYet}, {22, kNotYet}, {23, kNotYet},
+    {24, kNotYet}, {25, kNotYet}, {26, kNotYet}, {27, kNotYet}, {28, kNotYet}, {29, kNotYet},
+    // printing, clipboard, search, albums, music, info box, speed
+    {30, kNotYet}, {31, kNotYet}, {32, kNotYet}, {33, kNotYet}, {34, kNotYet}, {35, kNotYet}, {36, kNotYet},
+    {37, kNotYet}, {38, kNotYet}, {39, kNotYet}, {40, kNotYet},
+    // internet, installation, registered files
+    {41, kNotYet}, {42, kNotYet}, {43, kNotYet}, {44, kNotYet}, {45, kNotYet}, {46, kNotYet},
+    // slide windows, wallpaper, rich-text documents, record export
+    {47, kNotYet}, {48, kNotYet}, {49, kNotYet}, {50, kNotYet}, {51, kNotYet}, {52, kNotYet}, {53, kNotYet},
+    {54, kNotYet}, {55, kNotYet}, {56, kNotYet}, {57, kNotYet}, {58, kNotYet},
+    // HTML windows
+    {59, kNotYet}, {60, kNotYet}, {61, kNotYet}, {62, kNotYet}, {63, kNotYet}, {64, kNotYet}, {65, kNotYet},
+    {66, kNotYet}, {67, kNotYet}, {68, kNotYet}, {69, kNotYet}, {70, kNotYet},
+    // video, texts, last action, playlists, shell clipboard, tooltips
+    {71, kNotYet}, {72, kNotYet}, {73, kNotYet}, {74, kNotYet}, {75, kNotYet}, {76, kNotYet}, {77, kNotYet},
+    {78, kNotYet}, {79, kNotYet},
+    // e-mail, dial-up, FTP, outside databases, MySQL, shopping basket
+    {80, kNotYet}, {81, kNotYet}, {82, kNotYet}, {83, kNotYet}, {84, kNotYet}, {85, kNotYet}, {86, kNotYet},
+    {87, kNotYet}, {88, kNotYet}, {89, kNotYet}, {90, kNotYet}, {91, kNotYet}, {92, kNotYet},
+    // database records, help, playlists, history forward
+    {93, kNotYet}, {94, kNotYet}, {95, kNotYet}, {96, kNotYet}, {97, kNotYet}, {98, kNotYet}, {99, kNotYet},
+    {100, kNotYet}, {101, kNotYet}, {102, kNotYet},
+};
+static_assert(std::size(kKindHandlers) == kActionKindCount + 1, "a handler for every kind");
+
+// A repetition's delay: intervals beyond the message's range wait as long
+// as it can, instead of wrapping to a delay that is due at once.
+std::int32_t RepeatDelay(std::uint32_t interval) {
+  constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(interval > kMax ? kMax : interval);
+}
+
+// The queued action itself is repeated, not the copy a kind may have
+// changed; the repetition belongs to no chain.
+void QueueRepetition(TBookStruct& book, std::int32_t key, std::uint32_t interval) {
+  const TActionStruct* queued = FindPendingAction(&book, key);
+  if (!queued || !PendingActionQueue) return;
+  auto entry = std::make_unique<TActionKeyStruct>();
+  entry->Action = std::make_unique<TActionStruct>(*queued);
+  entry->Action->Book = &book;
+  entry->Action->SenderId = TActionStruct::kSentByBook;
+  entry->Key = PendingActionQueue->NewKey();
+  QueueEntry(book, std::move(entry), RepeatDelay(interval), kDefaultTimeOut);
+}
+
+}  // namespace
+
+TActionEnd RunNoAction(TActionCall&) { return TActionEnd::Tail; }
+
+TActionEnd RunNotYetBuilt(TActionCall& call) {
+  call.Interpreter.TraceNotYetBuilt(call.Action.Kind);
+  return TActionEnd::Tail;
+}
+
+TActionHandler FindActionHandler(int kind) {
+  std::size_t at = 0;
+  if (kind == TActionStruct::kPressButton)
+    at = 0;
+  else if (kind >= 0 && kind < kActionKindCount)
+    at = static_cast<std::size_t>(kind) + 1;
+  else
+    return nullptr;
+  const TKindHandler& entry = kKindHandlers[at];
+  return entry.Kind == kind ? entry.Handler : nullptr;
+}
+
+TActionInterpreter::TActionInterpreter(TTrace trace) : trace_(std::move(trace)) {
+  if (!trace_) trace_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+}
+
+void TActionInterpreter::Run(TBookStruct& book, const TActionStruct& action, std::int32_t key) {
+  // From here on the given action may go (a page change flushes the
+  // queue that owns it); the call works on its copy and looks up by key.
+  TActionCall call(book, action, key, *this);
+  const TActionHandler handler = FindActionHandler(call.Action.Kind);
+  const TActionEnd end = handler ? handler(call) : TActionEnd::Tail;
+  if (end == TActionEnd::SkipTail || !call.FinishEntry) return;
+  if (call.Action.Flags & TActionStruct::kRepeat) QueueRepetition(book, key, call.Action.RepeatInterval);
+  RemovePendingAction(&book, key);
+}
+
+void TActionInterpreter::TraceNotYetBuilt(int kind) {
+  if (!traced_.insert(kind).second) return;
+  std::string line = "zavrun32: action kind " + std::to_string(kind);
+  const std::string name = ActionKindName(kind);
+  if (!name.empty()) line += " \"" + platform::Cp1252ToUtf8(name) + "\"";
+  trace_(line + " does nothing yet");
+}
