@@ -305,6 +305,7 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
   }
   ObjectsPaintable = 1;
   SetPageShown(true);
+  ScheduleObjectTiming();
   if (entry != -1) SelectRecord(entry, history);
   PostTickUnlessActive(kDefaultTimeOut);
   if (carried && pending_) {
