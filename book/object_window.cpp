@@ -39,7 +39,7 @@ TPageScrollerCreator SetPageScrollerCreator(TPageScrollerCreator creator) {
 // --- life ---------------------------------------------------------------------
 
 TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
-    : TWindow(parent, nullptr), scroller_(MakeScroller(this)) {
+    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   if (bookPath) BookPath = std::string(bookPath).substr(0, MAX_PATH - 1);
   // The window sets the cursor itself.
@@ -48,7 +48,7 @@ TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
 }
 
 TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook)
-    : TWindow(parent, nullptr), scroller_(MakeScroller(this)) {
+    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   OwnsBook = ownsBook ? 1 : 0;
   SetCursor(nullptr);
@@ -119,7 +119,7 @@ void TObjectWindow::CleanupWindow() {
 TObjectManager* TObjectWindow::Manager() const { return CurrentBook ? CurrentBook->ObjectManager() : nullptr; }
 
 TPoint TObjectWindow::ToPage(const TPoint& client) const {
-  return client.OffsetBy(scroller_->XPos, scroller_->YPos);
+  return client.OffsetBy(scroller_.XPos, scroller_.YPos);
 }
 
 // --- painting -----------------------------------------------------------------
@@ -128,8 +128,8 @@ void TObjectWindow::Paint(TDC& dc, bool, TRect& rect) {
   TObjectManager* manager = Manager();
   if (!manager) return;
   // The DC draws in page coordinates, as the scroller sets it up.
-  const TPoint previous = dc.OffsetViewportOrg(TPoint(-scroller_->XPos, -scroller_->YPos));
-  manager->PaintObjects(dc, DrawDib, rect.OffsetBy(scroller_->XPos, scroller_->YPos), GetClientRect(), false, nullptr,
+  const TPoint previous = dc.OffsetViewportOrg(TPoint(-scroller_.XPos, -scroller_.YPos));
+  manager->PaintObjects(dc, DrawDib, rect.OffsetBy(scroller_.XPos, scroller_.YPos), GetClientRect(), false, nullptr,
                         false, nullptr, 0);
   dc.SetViewportOrg(previous);
 }
@@ -203,29 +203,29 @@ LRESULT TObjectWindow::EvNcPaint(WPARAM, LPARAM) {
 // --- the scroller -------------------------------------------------------------
 
 bool TObjectWindow::GetScrollPixels(TPoint& origin) const {
-  origin = TPoint(scroller_->XPos, scroller_->YPos);
+  origin = TPoint(scroller_.XPos, scroller_.YPos);
   return true;
 }
 
 void TObjectWindow::ScrollTo(std::int32_t x, std::int32_t y) {
-  scroller_->ScrollTo(x, y);
+  scroller_.ScrollTo(x, y);
   if (!GetHandle()) return;
-  SetScrollPos(SB_HORZ, scroller_->XPos);
-  SetScrollPos(SB_VERT, scroller_->YPos);
+  SetScrollPos(SB_HORZ, scroller_.XPos);
+  SetScrollPos(SB_VERT, scroller_.YPos);
 }
 
 void TObjectWindow::SetRanges(std::int32_t x, std::int32_t y) {
   // The bars' thumbs run over the positions 0 to the range.
-  SetScrollPage(SB_HORZ, std::max(1, scroller_->XPage));
-  SetScrollRange(SB_HORZ, 0, x + std::max(1, scroller_->XPage) - 1);
-  SetScrollPage(SB_VERT, std::max(1, scroller_->YPage));
-  SetScrollRange(SB_VERT, 0, y + std::max(1, scroller_->YPage) - 1);
-  if (x == scroller_->XRange && y == scroller_->YRange) return;
-  scroller_->XRange = x;
-  scroller_->YRange = y;
-  ScrollTo(scroller_->XPos, scroller_->YPos);
-  SetScrollPos(SB_HORZ, scroller_->XPos);
-  SetScrollPos(SB_VERT, scroller_->YPos);
+  SetScrollPage(SB_HORZ, std::max(1, scroller_.XPage));
+  SetScrollRange(SB_HORZ, 0, x + std::max(1, scroller_.XPage) - 1);
+  SetScrollPage(SB_VERT, std::max(1, scroller_.YPage));
+  SetScrollRange(SB_VERT, 0, y + std::max(1, scroller_.YPage) - 1);
+  if (x == scroller_.XRange && y == scroller_.YRange) return;
+  scroller_.XRange = x;
+  scroller_.YRange = y;
+  ScrollTo(scroller_.XPos, scroller_.YPos);
+  SetScrollPos(SB_HORZ, scroller_.XPos);
+  SetScrollPos(SB_VERT, scroller_.YPos);
 }
 
 void TObjectWindow::UpdateScrollBars() {
@@ -246,18 +246,18 @@ void TObjectWindow::UpdateScrollBars() {
   const TRect client = GetClientRect();
   const int overH = wantH ? std::max(0, o.WindowPlacement.Rect.Width() - client.Width()) : 0;
   const int overV = wantV ? std::max(0, o.WindowPlacement.Rect.Height() - client.Height()) : 0;
-  scroller_->XLine = client.Width() / 10;
-  scroller_->XPage = client.Width();
-  scroller_->YLine = client.Height() / 10;
-  scroller_->YPage = client.Height();
+  scroller_.XLine = client.Width() / 10;
+  scroller_.XPage = client.Width();
+  scroller_.YLine = client.Height() / 10;
+  scroller_.YPage = client.Height();
   SetRanges(overH, overV);
 }
 
 void TObjectWindow::Scroll(int bar, WORD code, int thumb) {
   const bool horizontal = bar == SB_HORZ;
-  int pos = horizontal ? scroller_->XPos : scroller_->YPos;
-  const int line = std::max(1, horizontal ? scroller_->XLine : scroller_->YLine);
-  const int page = std::max(1, horizontal ? scroller_->XPage : scroller_->YPage);
+  int pos = horizontal ? scroller_.XPos : scroller_.YPos;
+  const int line = std::max(1, horizontal ? scroller_.XLine : scroller_.YLine);
+  const int page = std::max(1, horizontal ? scroller_.XPage : scroller_.YPage);
   switch (code) {
     case SB_LINEUP: pos -= line; break;
     case SB_LINEDOWN: pos += line; break;
@@ -266,13 +266,13 @@ void TObjectWindow::Scroll(int bar, WORD code, int thumb) {
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: pos = thumb; break;
     case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = horizontal ? scroller_->XRange : scroller_->YRange; break;
+    case SB_BOTTOM: pos = horizontal ? scroller_.XRange : scroller_.YRange; break;
     default: return;
   }
   if (horizontal)
-    ScrollTo(pos, scroller_->YPos);
+    ScrollTo(pos, scroller_.YPos);
   else
-    ScrollTo(scroller_->XPos, pos);
+    ScrollTo(scroller_.XPos, pos);
 }
 
 LRESULT TObjectWindow::EvHScroll(WPARAM code, LPARAM) {

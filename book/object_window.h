@@ -90,7 +90,7 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
   LRESULT EvMouseLeave(WPARAM, LPARAM);
 
   // The scroller: positions in pixels (units of 1 x 1), ranges, steps.
-  const TScroller& Scroller() const { return *scroller_; }
+  const TScroller& Scroller() const { return scroller_; }
   // Scrolls to the position (kept inside the ranges) and moves the bars.
   void ScrollTo(std::int32_t x, std::int32_t y);
 
@@ -121,5 +121,6 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
   void Scroll(int bar, WORD code, int thumb);
   void SetRanges(std::int32_t x, std::int32_t y);
 
-  std::unique_ptr<TScroller> scroller_;
+  std::unique_ptr<TScroller> scrollerOwner_;
+  TScroller& scroller_ = *scrollerOwner_;
 };
