@@ -24,8 +24,6 @@ class TTextData : public TData {
   static constexpr std::uint32_t TextFlagShadow = 0x2;
   static constexpr std::uint32_t kDefaultTextFlags = TextFlagWordWrap;
   static constexpr std::size_t kReservedSize = 12;
-  // The record without its text: head, fields, string length.
-  static constexpr std::int32_t kFixedSize = 134;
 
   struct TShadowOffset {
     std::int32_t Vertical = 2;
