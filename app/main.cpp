@@ -10,6 +10,8 @@
 #include "actions/action_services.h"
 #include "book/application.h"
 #include "book/program_title.h"
+#include "objects/register_objects.h"
+#include "pictures/page_services.h"
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // The subsystems enter their services and object kinds before a book opens.
+  RegisterPageServices();
+  RegisterStandardObjects();
   RegisterActions();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);

@@ -307,6 +307,7 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
   }
   ObjectsPaintable = 1;
   SetPageShown(true);
+  ScheduleObjectTiming();
   if (entry != -1) SelectRecord(entry, history);
   if (!DesignMode) PostPageActions(this, kPageStartActions);
   PostTickUnlessActive(kDefaultTimeOut);

@@ -202,6 +202,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void ObjectAppeared(std::int32_t objectId);
   void ObjectDisappeared(std::int32_t objectId);
   void ShowObject(std::int32_t objectId);
+  // Posts the appearance and disappearance of each object of the page.
+  void ScheduleObjectTiming();
 
   Clock clock_;
   std::unique_ptr<TObjectManager> objectManager_;

@@ -1,6 +1,7 @@
 #include "book/object_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/window_outline.h"
 #include "book/application.h"
@@ -21,12 +22,24 @@ std::uint8_t PageFillsWindow = 1;
 namespace {
 constexpr int kCannotOpenString = 1011;
 
+TPageScrollerCreator g_scrollerCreator = nullptr;
+
+std::unique_ptr<TScroller> MakeScroller(TWindow* window) {
+  return std::unique_ptr<TScroller>(g_scrollerCreator ? g_scrollerCreator(window, 1, 1, 0, 0)
+                                                      : new TScroller(window, 1, 1, 0, 0));
+}
+
 int EvenUp(int value) { return value + (value & 1); }
 }  // namespace
 
+TPageScrollerCreator SetPageScrollerCreator(TPageScrollerCreator creator) {
+  return std::exchange(g_scrollerCreator, creator);
+}
+
 // --- life ---------------------------------------------------------------------
 
-TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath) : TWindow(parent, nullptr) {
+TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
+    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   if (bookPath) BookPath = std::string(bookPath).substr(0, MAX_PATH - 1);
   // The window sets the cursor itself.
@@ -34,7 +47,8 @@ TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath) : TWindow(pa
   ProgramInfo.Refresh();
 }
 
-TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook) : TWindow(parent, nullptr) {
+TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook)
+    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   OwnsBook = ownsBook ? 1 : 0;
   SetCursor(nullptr);
@@ -194,23 +208,10 @@ bool TObjectWindow::GetScrollPixels(TPoint& origin) const {
 }
 
 void TObjectWindow::ScrollTo(std::int32_t x, std::int32_t y) {
-  x = std::clamp(x, 0, std::max(0, scroller_.XRange));
-  y = std::clamp(y, 0, std::max(0, scroller_.YRange));
-  const int dx = x - scroller_.XPos, dy = y - scroller_.YPos;
-  if (dx == 0 && dy == 0) return;
-  scroller_.XPos = x;
-  scroller_.YPos = y;
+  scroller_.ScrollTo(x, y);
   if (!GetHandle()) return;
-  SetScrollPos(SB_HORZ, x);
-  SetScrollPos(SB_VERT, y);
-  // Child windows move with the page.
-  for (TWindow* child : Children()) {
-    if (!child->GetHandle() || !(child->Attr.Style & WS_CHILD)) continue;
-    TPoint at = child->GetWindowRect().TopLeft();
-    ScreenToClient(at);
-    child->SetWindowPos(nullptr, at.x - dx, at.y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  Invalidate(false);
+  SetScrollPos(SB_HORZ, scroller_.XPos);
+  SetScrollPos(SB_VERT, scroller_.YPos);
 }
 
 void TObjectWindow::SetRanges(std::int32_t x, std::int32_t y) {

@@ -19,6 +19,7 @@
 
 #include "book/page_window_services.h"
 #include "platform/gdi/objects.h"
+#include "platform/window/scroller.h"
 #include "platform/window/window.h"
 
 class TBookStruct;
@@ -33,6 +34,12 @@ extern std::vector<TObjectElement*> DeferredObjects;
 extern TRegion SurroundRegion;
 extern TRect SurroundRect;
 extern std::uint8_t PageFillsWindow;
+
+// Makes the page window's scroller (owner, units, ranges); none: the class
+// library's own. The pictures subsystem installs its scroller at start-up.
+using TPageScrollerCreator = TScroller* (*)(TWindow* window, int xUnit, int yUnit, std::int32_t xRange,
+                                            std::int32_t yRange);
+TPageScrollerCreator SetPageScrollerCreator(TPageScrollerCreator creator);
 
 class TObjectWindow : public TWindow, public TPageWindowServices {
  public:
@@ -83,15 +90,8 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
   LRESULT EvMouseLeave(WPARAM, LPARAM);
 
   // The scroller: positions in pixels (units of 1 x 1), ranges, steps.
-  struct TScroller {
-    std::int32_t XPos = 0, YPos = 0;
-    std::int32_t XRange = 0, YRange = 0;
-    std::int32_t XLine = 1, YLine = 1;
-    std::int32_t XPage = 1, YPage = 1;
-  };
   const TScroller& Scroller() const { return scroller_; }
-  // Scrolls the contents and the child windows to the position (kept
-  // inside the ranges).
+  // Scrolls to the position (kept inside the ranges) and moves the bars.
   void ScrollTo(std::int32_t x, std::int32_t y);
 
   // TPageWindowServices.
@@ -121,5 +121,6 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
   void Scroll(int bar, WORD code, int thumb);
   void SetRanges(std::int32_t x, std::int32_t y);
 
-  TScroller scroller_;
+  std::unique_ptr<TScroller> scrollerOwner_;
+  TScroller& scroller_ = *scrollerOwner_;
 };

@@ -1,6 +1,8 @@
 // Writes the demo book: a page for each kind of page background, in a
 // captioned window whose page is centred on the work area in a surround of
-// the book's own background. Usage: make_demo_book <book.zrt>
+// the book's own background. Every page names itself in a text object with
+// a shadow; the pages also show the text object's alignments, word wrap,
+// rotation and the object borders. Usage: make_demo_book <book.zrt>
 //
 // Each page is one entry of DemoPages(): its id, its name and the function
 // that fills the writer's page (background, objects). Objects join a page
@@ -18,8 +20,11 @@
 #include <vector>
 
 #include "base/serializers.h"
+#include "base/window_helpers.h"
 #include "book/background.h"
 #include "book/book_writer.h"
+#include "objects/register_objects.h"
+#include "objects/text_object.h"
 #include "platform/dib.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -109,29 +114,96 @@ TBackground ColourBackground(std::int16_t kind, std::int32_t colour1, std::int32
   return b;
 }
 
+struct DemoText {
+  TRect Rect;
+  std::string Text;
+  int Points = 12;
+  COLORREF Colour = 0x000000;
+  std::uint32_t Flags = TTextData::TextFlagWordWrap;
+  std::int32_t Alignment = 0;
+  std::int32_t VerticalAlignment = 0;
+  std::int16_t Rotation = 0;
+  std::int16_t Border = 0;
+  bool Bold = false;
+};
+
+// A text object on the current page; ids count up from 1 on each page.
+void AddText(TBookWriter& w, const DemoText& t) {
+  TObjectInfo info;
+  info.Set(TTextData::kType, w.Objects().ObjectDirectory.LastObjectId + 1, -1, nullptr);
+  info.Placement.Rect = t.Rect;
+  info.Property.BorderType = t.Border;
+  auto data = std::make_unique<TTextData>();
+  data->Text = t.Text;
+  data->Flags = t.Flags;
+  data->Alignment = t.Alignment;
+  data->VerticalAlignment = t.VerticalAlignment;
+  data->Rotation = t.Rotation;
+  data->ShadowColor = 0x404040;
+  InitFontData(data->Font, PointSizeToFontHeight(t.Points * 10), true, "Arial");
+  data->Font.Color = t.Colour;
+  if (t.Bold) data->Font.LogFont.lfWeight = FW_BOLD;
+  data->LoadResources();
+  w.AddObject(info, std::move(data));
+}
+
+// The page's name as a title with a shadow, and a line about the page.
+void AddTitle(TBookWriter& w, const char* title, const char* line) {
+  AddText(w, {TRect(24, 18, 616, 62), title, 24, 0xFFFFFF, TTextData::TextFlagShadow, 0, 1, 0, 0, true});
+  AddText(w, {TRect(24, 64, 616, 104), line, 11, 0xFFFFFF, TTextData::TextFlagShadow | TTextData::TextFlagWordWrap});
+}
+
+// The text object's ways of placing text, each in a bordered box.
+void AddTextSamples(TBookWriter& w) {
+  const std::uint32_t wrap = TTextData::TextFlagWordWrap;
+  AddText(w, {TRect(40, 130, 220, 190), "Links oben", 12, 0x000000, wrap, 0, 0, 0, 1});
+  AddText(w, {TRect(240, 130, 420, 190), "Zentriert", 12, 0x000000, wrap, 1, 1, 0, 2});
+  AddText(w, {TRect(440, 130, 600, 190), "Rechts unten", 12, 0x000000, wrap, 2, 2, 0, 3});
+  AddText(w, {TRect(40, 230, 300, 330),
+              "Ein l\xE4ngerer Text bricht an den Wortgrenzen um, wenn er nicht in eine Zeile passt.", 12,
+              0x202020, wrap, 0, 0, 0, 9});
+  AddText(w, {TRect(340, 220, 420, 400), "Gedreht 90\xB0", 14, 0x800000, 0, 0, 0, 90, 5});
+  AddText(w, {TRect(440, 240, 600, 400), "Gedreht 45\xB0", 14, 0x006000, 0, 0, 0, 45, 6});
+}
+
 std::vector<DemoPage> DemoPages() {
-  auto background = [](TBackground b) {
-    return [b](TBookWriter& w, const DemoAssets&) { w.Objects().PageBackground = b; };
+  auto background = [](TBackground b, const char* title, const char* line, bool samples = false) {
+    return [b, title, line, samples](TBookWriter& w, const DemoAssets&) {
+      w.Objects().PageBackground = b;
+      AddTitle(w, title, line);
+      if (samples) AddTextSamples(w);
+    };
   };
   return {
-      {1, "Verlauf nach unten", background(ColourBackground(TBackground::kGradientDown, 0x804010, 0xF0D8B0))},
-      {2, "Verlauf nach oben", background(ColourBackground(TBackground::kGradientUp, 0x2060C0, 0xE0F0FF))},
-      {3, "Farbe", background(ColourBackground(TBackground::kColour, 0x70C0A0))},
+      {1, "Verlauf nach unten",
+       background(ColourBackground(TBackground::kGradientDown, 0x804010, 0xF0D8B0), "Verlauf nach unten",
+                  "Der Hintergrund verl\xE4uft von oben nach unten; Textobjekte zeigen Ausrichtung, Umbruch, "
+                  "Drehung und Rahmen.",
+                  true)},
+      {2, "Verlauf nach oben",
+       background(ColourBackground(TBackground::kGradientUp, 0x2060C0, 0xE0F0FF), "Verlauf nach oben",
+                  "Der Hintergrund verl\xE4uft von unten nach oben.")},
+      {3, "Farbe",
+       background(ColourBackground(TBackground::kColour, 0x70C0A0), "Farbe", "Eine Farbe f\xFCllt die Seite.",
+                  true)},
       {4, "Muster", background([] {
          TBackground b = ColourBackground(TBackground::kPattern, 0);
          b.Pattern = 9;
          b.BuildBrush();
          return b;
-       }())},
+       }(), "Muster", "Ein Muster f\xFCllt die Seite.")},
       {5, "Bild gestreckt",
        [](TBookWriter& w, const DemoAssets& a) {
          w.Objects().PageBackground = PictureBackground(TBackground::kStretched, a.StretchPicture);
+         AddTitle(w, "Bild gestreckt", "Ein Bild wird \xFC" "ber die ganze Seite gestreckt.");
        }},
       {6, "Bild gekachelt",
        [](TBookWriter& w, const DemoAssets& a) {
          w.Objects().PageBackground = PictureBackground(TBackground::kTiled, a.TilePicture);
+         AddTitle(w, "Bild gekachelt", "Ein kleines Bild wird wie Kacheln wiederholt.");
        }},
-      {7, "Ohne Hintergrund", background(ColourBackground(TBackground::kNone, 0))},
+      {7, "Ohne Hintergrund",
+       background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
   };
 }
 
@@ -152,9 +224,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  RegisterStandardObjects();
   TBookWriter writer;
   TBookStructOptions& o = writer.Book().Options;
-  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde";
+  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde und Texte";
   o.WindowPlacement.Rect = TRect(0, 0, kPageWidth, kPageHeight);
   // A captioned window on the work area; the page sits in its middle.
   o.Flags1 |= kOptRuntimeBook | kOptCaption | kOptSystemMenu | kOptMinimizeBox | kOptWorkArea;

@@ -51,6 +51,10 @@ class DispatcherObjectsTest : public PresentedBook {
     frame_->ShowWindow(SW_SHOW);
     SetActiveWindow(frame_->GetHandle());
     platform::ProcessPendingMessages(10);
+    // The page's objects appear at its start (their messages become active
+    // at the end of one pass and run in the next) before the tests post theirs.
+    Pass();
+    Pass();
   }
   void TearDown() override {
     TooltipsEnabled = 1;
