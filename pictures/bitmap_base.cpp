@@ -171,10 +171,28 @@ int TBitmap_Base::LoadFromFile(int file, std::string_view options) {
 
 int TBitmap_Base::ReadPicture(int file, std::string_view options) {
   MaskPosition = -1;
+  const int result = ReadSteps(file, options);
+  // A picture that fails leaves no half-read DIB behind.
+  if (result != kPictureOk) FreeDib();
+  return result;
+}
+
+int TBitmap_Base::ReadSteps(int file, std::string_view options) {
   int result = ReadHeader(file, options);
   if (result != kPictureOk) return result;
   if ((result = ComputeSizes()) != kPictureOk) return result;
+  if ((result = AllocateDib()) != kPictureOk) return result;
+  if (HasMasks && MaskPosition >= 0) {
+    if (platform::FileSeek(file, MaskPosition, platform::kSeekBegin) != MaskPosition ||
+        platform::FileRead(file, Masks, kMaskBytes) != kMaskBytes)
+      return kPictureReadError;
+  }
+  if (BitsPerPixel <= 8 && (result = ReadPalette(file, ColourTablePtr)) != kPictureOk) return result;
+  return ReadData(file, BitsPtr);
+}
 
+int TBitmap_Base::AllocateDib() {
+  FreeDib();
   // Zero-filled also from an open file, so that a short read leaves no
   // undefined bytes in the picture.
   DibHandle = GlobalAlloc(GHND, static_cast<std::size_t>(DibSize));
@@ -189,14 +207,7 @@ int TBitmap_Base::ReadPicture(int file, std::string_view options) {
   ColourTablePtr = reinterpret_cast<RGBQUAD*>(block + tableAt);
   BitsPtr = block + tableAt + static_cast<std::size_t>(ColourTableSize);
   WriteDibHeader();
-
-  if (HasMasks && MaskPosition >= 0) {
-    if (platform::FileSeek(file, MaskPosition, platform::kSeekBegin) != MaskPosition ||
-        platform::FileRead(file, Masks, kMaskBytes) != kMaskBytes)
-      return kPictureReadError;
-  }
-  if (BitsPerPixel <= 8 && (result = ReadPalette(file, ColourTablePtr)) != kPictureOk) return result;
-  return ReadData(file, BitsPtr);
+  return kPictureOk;
 }
 
 void TBitmap_Base::WriteDibHeader() {

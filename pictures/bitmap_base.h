@@ -57,7 +57,8 @@ class TBitmap_Base {
   // without options. The DIB stays locked while held.
   virtual int Load(std::string_view path);
   // The same on an open handle from FileOffset, with the options given;
-  // FileOffset and StoredLength stay as the caller set them.
+  // FileOffset and StoredLength stay as the caller set them. A result other
+  // than 0 leaves no DIB.
   virtual int LoadFromFile(int file, std::string_view options);
 
   // Every field as after construction: no DIB, owns it, header size 40,
@@ -113,10 +114,14 @@ class TBitmap_Base {
   // Bytes of the picture from the file position `position` to its end (the
   // stored length or the end of the file); 0 when the position lies beyond.
   std::int64_t BytesAvailable(int file, std::int64_t position) const;
+  // Allocates the DibSize block (zero-filled), locks it, sets the DIB, masks,
+  // colour table and bits pointers and writes the 40-byte header.
+  int AllocateDib();
   // Where the 12 mask bytes stand in the file when HasMasks is set.
   std::int64_t MaskPosition = -1;
 
  private:
   int ReadPicture(int file, std::string_view options);
+  int ReadSteps(int file, std::string_view options);
   void WriteDibHeader();
 };
