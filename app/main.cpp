@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/base_statics.h"
 #include "book/application.h"
 #include "book/program_title.h"
 #include "platform/window/application.h"
@@ -71,6 +72,7 @@ void ScheduleScreenshot(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBaseLibraryScope baseLibrary;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       PrintUsage();
