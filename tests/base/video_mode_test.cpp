@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine.h"
 #include "platform/window/display_modes.h"
 
 namespace {
@@ -88,6 +89,25 @@ TEST_F(DisplayModes, SwitchCarriesOnlyTheGivenFieldsAndLeavesTheStoredModeAlone)
   EXPECT_EQ(now, CVideoMode(32, 800, 600, 60));
   EXPECT_STREQ(DisplayChangeResultText(-2), "ChangeDisplaySettings: The graphics mode is not supported\n");
   EXPECT_STREQ(DisplayChangeResultText(7), "ChangeDisplaySettings: Unexpected error value\n");
+}
+
+// The system that keeps a switch in its stored settings writes it there; every other one does not.
+TEST_F(DisplayModes, OnlyWindows2000WritesASwitchToTheStoredSettings) {
+  struct Case {
+    DWORD platform, major, minor, flags;
+  } cases[] = {{VER_PLATFORM_WIN32_NT, 5, 0, 0x40000011}, {VER_PLATFORM_WIN32_NT, 5, 1, 0x40000014},
+               {VER_PLATFORM_WIN32_NT, 4, 0, 0x40000014}, {VER_PLATFORM_WIN32_WINDOWS, 5, 0, 0x40000014}};
+  for (const Case& c : cases) {
+    OSVERSIONINFO info;
+    info.dwOSVersionInfoSize = sizeof info;
+    info.dwPlatformId = c.platform;
+    info.dwMajorVersion = c.major;
+    info.dwMinorVersion = c.minor;
+    platform::SetWindowsVersionForTests(info);
+    SetVideoMode(CVideoMode(32, 1024, 768, 0));
+    EXPECT_EQ(fake.flags.back(), c.flags) << c.platform << " " << c.major << "." << c.minor;
+  }
+  platform::SetWindowsVersionForTests(std::nullopt);
 }
 
 TEST(DesktopDisplayModes, OtherModesFailAndTheProgramCarriesOn) {
