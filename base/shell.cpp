@@ -153,7 +153,9 @@ bool RegisterFileType(const std::string& extension, const char* description, con
   if (!CreateWithDefault(fileClass, description ? &descriptionText : nullptr)) return false;
   const std::string open = command + " %1";
   if (!CreateWithDefault(fileClass + "\\shell\\open\\command", &open)) return false;
-  return platform::InstallFileType(extension, descriptionText, command);
+  // The desktop's own file type follows where it can; the type is registered either way.
+  platform::InstallFileType(extension, descriptionText, command);
+  return true;
 }
 
 bool UnregisterFileType(const std::string& extension) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
@@ -113,6 +114,31 @@ Target Locate(std::string_view file) {
     t.error = parent.empty() || fs::is_directory(parent, ec) ? SE_ERR_FNF : SE_ERR_PNF;
   }
   return t;
+}
+
+// What the print system takes as it is: PDF, PostScript, plain text and
+// pictures. Everything else needs a program of its own to print it.
+bool IsPrintable(const fs::path& file) {
+  static const char* const kTypes[] = {"application/pdf", "application/postscript", "text/plain",
+                                       "image/png",       "image/jpeg",             "image/gif",
+                                       "image/tiff",      "image/bmp",              "image/x-portable-anymap",
+                                       "image/x-portable-bitmap", "image/x-portable-graymap",
+                                       "image/x-portable-pixmap"};
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
+  for (const char* t : kTypes)
+    if (type.name() == QLatin1String(t) || type.aliases().contains(QLatin1String(t))) return true;
+  return false;
+}
+
+// Hands a file to the print system (lp) and waits for it to take the job.
+// The print system missing or refusing the job (no server, no printer)
+// is a failure.
+int PrintFile(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec) || !IsPrintable(file)) return SE_ERR_NOASSOC;
+  ChildProcess lp;
+  if (Spawn({"lp", file.string()}, {}, &lp) != 0) return kPrintFailed;
+  return lp.Wait() == 0 ? 42 : kPrintFailed;
 }
 
 }  // namespace
@@ -304,6 +330,11 @@ ShellResult ShellExecute(const char* verb, const char* file, const char* paramet
   const std::string_view name = file ? file : "";
   if (name.empty()) {
     result.code = SE_ERR_FNF;
+    return result;
+  }
+  if (EqualNoCase(v, "print") && !IsUrl(name)) {
+    const Target target = Locate(name);
+    result.code = target.error ? target.error : PrintFile(target.path);
     return result;
   }
   if (!open) {

@@ -102,10 +102,16 @@ struct ShellResult {
   bool Ok() const { return code > 32; }
 };
 
+// What "print" answers when the print system is missing or refuses the job.
+constexpr int kPrintFailed = SE_ERR_DDEFAIL;
+
 // Runs a shell verb on a file (Windows path, program name or URL).
 // "open" (also an empty verb) starts a program with the parameters, or
 // hands a document, folder or URL to xdg-open; "explore" opens a folder.
-// Other verbs have no handler here (SE_ERR_NOASSOC).
+// "print" hands PDF, PostScript, plain text and pictures to the print
+// system (lp, to the default printer) and returns once it took the job
+// (kPrintFailed when it did not); other types are not printable
+// (SE_ERR_NOASSOC). Other verbs have no handler here (SE_ERR_NOASSOC).
 ShellResult ShellExecute(const char* verb, const char* file, const char* parameters, const char* folder,
                          bool keepProcess);
 
