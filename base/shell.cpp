@@ -220,14 +220,14 @@ bool GetCommandLineParameter(std::string& text, bool mustExist) {
   return true;
 }
 
-bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int, const char* verb,
+bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
                          bool wait, HWND window) {
   if (!file) {
     file = parameters;
     parameters = nullptr;
   }
   if (wait && window) ShowWindow(window, SW_MINIMIZE);
-  platform::ShellResult result = platform::ShellExecute(verb, file, parameters, folder, wait);
+  platform::ShellResult result = platform::ShellExecute(verb, file, parameters, folder, wait, show);
   if (wait && result.process.Running()) result.process.Wait();
   if (wait && window) {
     ShowWindow(window, SW_SHOWNORMAL);

@@ -31,7 +31,8 @@ bool GetAssociatedOpenCommand(const std::string& extensionKey, std::string& comm
 bool GetCommandLineParameter(std::string& text, bool mustExist);
 
 // Opens or runs a file with a shell verb, optionally waiting for the started
-// process while `window` is minimised. Failures are shown in a message box.
+// process while `window` is minimised; the show command goes to the started
+// program's windows. Failures are shown in a message box.
 bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
                          bool wait, HWND window);
 bool RunProgram(const std::string& program, const std::string& arguments, bool quoteArguments, int show,

@@ -16,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "platform/window/x11_show.h"
 
 extern char** environ;
 
@@ -323,7 +324,7 @@ int Spawn(const std::vector<std::string>& argv, const fs::path& folder, ChildPro
 }
 
 ShellResult ShellExecute(const char* verb, const char* file, const char* parameters, const char* folder,
-                         bool keepProcess) {
+                         bool keepProcess, int show) {
   ShellResult result;
   const std::string_view v = verb ? verb : "";
   const bool open = v.empty() || EqualNoCase(v, "open") || EqualNoCase(v, "explore");
@@ -376,6 +377,7 @@ ShellResult ShellExecute(const char* verb, const char* file, const char* paramet
     return result;
   }
   result.code = 42;
+  ApplyShowCommand(child.Pid(), show);
   if (keepProcess) result.process = std::move(child);
   return result;
 }
@@ -401,7 +403,7 @@ std::optional<std::string> SpecialFolder(int csidl) {
 
 }  // namespace platform
 
-UINT WinExec(const char* commandLine, UINT) {
+UINT WinExec(const char* commandLine, UINT show) {
   using namespace platform;
   if (!commandLine) return SE_ERR_FNF;
   const auto args = SplitCommandLine(commandLine, true);
@@ -411,8 +413,11 @@ UINT WinExec(const char* commandLine, UINT) {
   if (!IsProgramFile(target.path)) return SE_ERR_BADFORMAT;
   std::vector<std::string> argv{target.path.string()};
   for (std::size_t i = 1; i < args.size(); ++i) argv.push_back(ToLinuxArgument(args[i]));
-  const int err = Spawn(argv, {}, nullptr);
-  return err ? static_cast<UINT>(ShellCodeOfErrno(err)) : 33u;
+  ChildProcess child;
+  const int err = Spawn(argv, {}, &child);
+  if (err) return static_cast<UINT>(ShellCodeOfErrno(err));
+  ApplyShowCommand(child.Pid(), static_cast<int>(show));
+  return 33u;
 }
 
 BOOL WinHelp(HWND, const char* helpFile, UINT, std::uintptr_t) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +27,9 @@ namespace testsupport {
 // The screen's size as a fresh connection to the server sees it; (0, 0)
 // when it cannot be reached.
 std::pair<int, int> ScreenSize(const std::string& display);
+// Whether the top-level window of a process (by its _NET_WM_PID) is shown;
+// nothing while it has none.
+std::optional<bool> ProcessWindowShown(const std::string& display, pid_t process);
 
 class XServer {
  public:
