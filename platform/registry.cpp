@@ -268,9 +268,11 @@ struct Registry {
   }
 };
 
+// Never destroyed: a change notification's thread may still look at it
+// while the program ends.
 Registry& Reg() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 bool IsPredefined(HKEY key) {
