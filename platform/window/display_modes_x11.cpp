@@ -97,7 +97,14 @@ LONG XRandRModes::Change(const DisplayMode* mode, DWORD flags) {
     const DisplayMode back = *start_;
     return Switch(back, false);
   }
-  return Switch(*mode, (flags & CDS_TEST) != 0);
+  const bool test = (flags & CDS_TEST) != 0;
+  const LONG rc = Switch(*mode, test);
+  // A change written to the stored settings is the mode to go back to.
+  if (rc == DISP_CHANGE_SUCCESSFUL && !test && (flags & CDS_UPDATEREGISTRY)) {
+    DisplayMode now;
+    if (CurrentLocked(now)) start_ = now;
+  }
+  return rc;
 }
 
 LONG XRandRModes::Switch(const DisplayMode& wanted, bool testOnly) {

@@ -3,7 +3,8 @@
 // sizes with their refresh rates, and the switch between them. The colour
 // depth cannot be switched. The screen goes back to the mode it had before
 // the first switch when asked (a null mode) and when the object goes, so a
-// program that ends leaves the screen as it found it.
+// program that ends leaves the screen as it found it; a change with
+// CDS_UPDATEREGISTRY becomes that mode instead.
 
 #include <memory>
 #include <mutex>

@@ -188,6 +188,17 @@ TEST(X11DisplayModes, RandRSwitchesAndTheScreenGoesBackAtTheEnd) {
   }
   randr.reset();  // the program's end
   EXPECT_EQ(ScreenSize(server.Name()), std::make_pair(1024, 768));
+
+  // A change written to the stored settings stays.
+  randr = OpenWhenReady(server.Name());
+  ASSERT_NE(randr, nullptr);
+  {
+    ProviderScope scope(randr.get());
+    EXPECT_EQ(SetVideoModePermanent(CVideoMode(0, 800, 600, 0)), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(RestoreVideoMode(), DISP_CHANGE_SUCCESSFUL);
+  }
+  randr.reset();
+  EXPECT_EQ(ScreenSize(server.Name()), std::make_pair(800, 600));
 }
 
 // A server with one mode (Xvfb) answers as the desktop does: other sizes
