@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actions/action_services.h"
+#include "base/base_statics.h"
 #include "book/application.h"
 #include "book/program_title.h"
 #include "objects/register_objects.h"
@@ -75,6 +76,7 @@ void ScheduleScreenshot(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBaseLibraryScope baseLibrary;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       PrintUsage();

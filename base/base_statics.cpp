@@ -4,9 +4,9 @@
 
 #include "platform/plugin.h"
 
-// The objects below are made in the order they are defined and destroyed in
-// the opposite order: the printer first, then the scratch block, then the
-// Photo CD library.
+// The statics below start empty; BaseLibraryStartup fills them and
+// BaseLibraryCleanup empties them again. Their destructors free whatever a
+// run that never cleaned up left.
 
 const std::string SharedEmptyString;
 
@@ -62,21 +62,14 @@ void ReleasePhotoCdLibrary(TPhotoCdLibrary& library, HPALETTE& palette256, HPALE
   palette256 = palette16 = nullptr;
 }
 
-namespace {
-
-struct PhotoCdBinding {
-  PhotoCdBinding() { BindPhotoCdLibrary(PhotoCdLibrary, PcdPalette256, PcdPalette16); }
-  ~PhotoCdBinding() { ReleasePhotoCdLibrary(PhotoCdLibrary, PcdPalette256, PcdPalette16); }
-};
-PhotoCdBinding photoCdBinding;
-
-}  // namespace
-
 TPoint TouchWindowLastPoint{0, 0};
 COLORREF TouchWindowPickedColour = RGB(0, 0, 0);
 
-TUtilVarMan::TUtilVarMan() : block_(new BYTE[kBlockSize]) {}
 TUtilVarMan::~TUtilVarMan() { Free(); }
+
+void TUtilVarMan::Allocate() {
+  if (!block_) block_ = new BYTE[kBlockSize];
+}
 
 void TUtilVarMan::Free() {
   delete[] block_;
@@ -85,7 +78,9 @@ void TUtilVarMan::Free() {
 
 TUtilVarMan UtilVarMan;
 
-TPrintMan::~TPrintMan() {
+TPrintMan::~TPrintMan() { Release(); }
+
+void TPrintMan::Release() {
   delete printer_;
   printer_ = nullptr;
 }
@@ -98,3 +93,17 @@ TPrinter* TPrintMan::Get() {
 TPrintMan PrintMan;
 
 TPrinter* GetPrinter() { return PrintMan.Get(); }
+
+void BaseLibraryStartup() {
+  BindPhotoCdLibrary(PhotoCdLibrary, PcdPalette256, PcdPalette16);
+  TouchWindowLastPoint = TPoint(0, 0);
+  TouchWindowPickedColour = RGB(0, 0, 0);
+  UtilVarMan.Allocate();
+  PrintMan.Release();
+}
+
+void BaseLibraryCleanup() {
+  PrintMan.Release();
+  UtilVarMan.Free();
+  ReleasePhotoCdLibrary(PhotoCdLibrary, PcdPalette256, PcdPalette16);
+}

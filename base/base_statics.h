@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide resources of the base library, made during static
-// initialisation before main and released after it returns: the Photo CD
-// library binding with its two palettes, the touch window's picked point
+// The process-wide resources of the base library, made by the program's
+// start-up before anything else runs and released after the run: the Photo
+// CD library binding with its two palettes, the touch window's picked point
 // and colour, the 4096-byte scratch table of the bitmap code and the
 // printer holder. A resource that cannot be had stays null; its users test
 // for it. Nothing here shows a message.
@@ -68,12 +68,14 @@ extern COLORREF TouchWindowPickedColour;
 class TUtilVarMan {
  public:
   static constexpr std::size_t kBlockSize = 4096;
-  TUtilVarMan();
+  TUtilVarMan() = default;
   ~TUtilVarMan();
   TUtilVarMan(const TUtilVarMan&) = delete;
   TUtilVarMan& operator=(const TUtilVarMan&) = delete;
 
   BYTE* Block() const { return block_; }
+  // A new block, when there is none.
+  void Allocate();
   void Free();
 
  private:
@@ -92,6 +94,8 @@ class TPrintMan {
   TPrinter* Get();
   // Null until Get made one.
   TPrinter* Printer() const { return printer_; }
+  // Deletes the printer object when one was made.
+  void Release();
 
  private:
   TPrinter* printer_ = nullptr;
@@ -100,3 +104,18 @@ extern TPrintMan PrintMan;
 
 // The program's printer object (the same on every call).
 TPrinter* GetPrinter();
+
+// Makes the resources above (called by main before anything else; a static
+// initialiser in this library would be dropped with its object file).
+void BaseLibraryStartup();
+// Releases what the start-up and the run made; each part only when it was made.
+void BaseLibraryCleanup();
+
+// Start-up on construction, clean-up at the end of its scope.
+class TBaseLibraryScope {
+ public:
+  TBaseLibraryScope() { BaseLibraryStartup(); }
+  ~TBaseLibraryScope() { BaseLibraryCleanup(); }
+  TBaseLibraryScope(const TBaseLibraryScope&) = delete;
+  TBaseLibraryScope& operator=(const TBaseLibraryScope&) = delete;
+};

@@ -153,7 +153,9 @@ bool RegisterFileType(const std::string& extension, const char* description, con
   if (!CreateWithDefault(fileClass, description ? &descriptionText : nullptr)) return false;
   const std::string open = command + " %1";
   if (!CreateWithDefault(fileClass + "\\shell\\open\\command", &open)) return false;
-  return platform::InstallFileType(extension, descriptionText, command);
+  // The desktop's own file type follows where it can; the type is registered either way.
+  platform::InstallFileType(extension, descriptionText, command);
+  return true;
 }
 
 bool UnregisterFileType(const std::string& extension) {
@@ -218,14 +220,14 @@ bool GetCommandLineParameter(std::string& text, bool mustExist) {
   return true;
 }
 
-bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int, const char* verb,
+bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
                          bool wait, HWND window) {
   if (!file) {
     file = parameters;
     parameters = nullptr;
   }
   if (wait && window) ShowWindow(window, SW_MINIMIZE);
-  platform::ShellResult result = platform::ShellExecute(verb, file, parameters, folder, wait);
+  platform::ShellResult result = platform::ShellExecute(verb, file, parameters, folder, wait, show);
   if (wait && result.process.Running()) result.process.Wait();
   if (wait && window) {
     ShowWindow(window, SW_SHOWNORMAL);

@@ -16,7 +16,8 @@ constexpr DWORD ERROR_USER_CANCELLED = 1000000;
 
 // Registers ".<extension>" as "<extension>_auto_file" with the open command
 // "<command> %1" under HKEY_CLASSES_ROOT, and the same as the desktop's file
-// type, so that file managers open such files with the program.
+// type, so that file managers open such files with the program. The result
+// is the registry's: a desktop that cannot take the type does not undo it.
 bool RegisterFileType(const std::string& extension, const char* description, const std::string& command);
 bool UnregisterFileType(const std::string& extension);
 LONG DeleteRegistryKeyTree(HKEY parent, const char* name);
@@ -30,7 +31,8 @@ bool GetAssociatedOpenCommand(const std::string& extensionKey, std::string& comm
 bool GetCommandLineParameter(std::string& text, bool mustExist);
 
 // Opens or runs a file with a shell verb, optionally waiting for the started
-// process while `window` is minimised. Failures are shown in a message box.
+// process while `window` is minimised; the show command goes to the started
+// program's windows. Failures are shown in a message box.
 bool ShellExecuteAndWait(const char* file, const char* parameters, const char* folder, int show, const char* verb,
                          bool wait, HWND window);
 bool RunProgram(const std::string& program, const std::string& arguments, bool quoteArguments, int show,

@@ -208,6 +208,20 @@ bool FilesOnlyOperation(UINT operation, std::string_view source, std::string_vie
 
 UINT TreeFlags(bool silent) { return silent ? FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR : 0; }
 
+// Climbs until the source lies below the current folder, so that a current
+// folder inside what goes ends as its parent: Linux would otherwise leave
+// the process without a current folder. Relative names are made absolute
+// first, against the current folder as it was.
+std::string LeaveCurrentFolder(std::string_view source) {
+  std::string from = Absolute(source);
+  TrimTrailingBackslashes(from);
+  if (from.empty() || IsRoot(from)) return from;
+  for (std::string current = CurrentFolder(); !current.empty() && !IsStrictlyInside(current, from);
+       current = CurrentFolder())
+    if (!ClimbCurrentDirectory()) break;
+  return from;
+}
+
 // The deletions that run without waiting, waited for at the program's end.
 class BackgroundDeletions {
  public:
@@ -359,12 +373,14 @@ bool ShellCopyTree(std::string_view source, std::string_view target, bool silent
 }
 
 bool ShellMoveFiles(std::string_view source, std::string_view target, bool silent) {
-  return ShellFileOperation(FO_MOVE, source, target, TreeFlags(silent)) == 0;
+  const std::string to = target.empty() ? std::string() : Absolute(target);
+  const std::string from = LeaveCurrentFolder(source);
+  return ShellFileOperation(FO_MOVE, from, to, TreeFlags(silent)) == 0;
 }
 
 bool ShellDeleteFile(std::string_view path, bool silent) {
   const UINT flags = silent ? FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR : 0;
-  return ShellFileOperation(FO_DELETE, path, {}, flags) == 0;
+  return ShellFileOperation(FO_DELETE, LeaveCurrentFolder(path), {}, flags) == 0;
 }
 
 int ClassifyPattern(std::string_view pattern) {

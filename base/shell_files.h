@@ -3,10 +3,10 @@
 // delete of files, patterns and folder trees.
 //
 // Every operation works on absolute paths: a relative name is taken against
-// the current folder when the operation starts, and nothing here changes
-// the current folder (on Linux a folder can go while it is current, so
-// nothing needs to step out of it first). Symbolic links are removed, never
-// followed. Names longer than 260 characters are refused rather than cut.
+// the current folder when the operation starts. Deleting and moving climb
+// out of the current folder first until the source lies below it (on Linux
+// a folder can go while it is current, and the process is left without
+// one). Symbolic links are removed, never followed. Names longer than 260 characters are refused rather than cut.
 // There are no shell dialogs: an operation that is not silent works as a
 // silent one.
 
@@ -90,5 +90,5 @@ bool IsStrictlyInside(std::string_view folder, std::string_view path);
 // The letter of a drive text ("C:", "c:\"), else 0.
 char IsDriveSpec(std::string_view text);
 // Makes the parent of the current folder current; false at a drive root or
-// when the parent is a bare drive. The folder operations do not use it.
+// when the parent is a bare drive.
 bool ClimbCurrentDirectory();

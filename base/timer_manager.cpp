@@ -184,7 +184,13 @@ LRESULT TSystemTimerWnd::EvTick(WPARAM, LPARAM) {
 
 void SystemTimerCallback(UINT timerId, UINT, std::uintptr_t user, std::uintptr_t, std::uintptr_t) {
   auto* timer = reinterpret_cast<TSystemTimer*>(user);
-  if (!timer || timer->TimerId != timerId || timer->Busy) return;
+  if (!timer) return;
+  if (timer->TimerId.load() != timerId) {
+    // The first periods can end before Start has stored the id.
+    std::lock_guard started(timer->StartLock);
+    if (timer->TimerId.load() != timerId) return;
+  }
+  if (timer->Busy) return;
   ::PostMessage(timer->Window ? timer->Window->GetHandle() : nullptr, WM_SYSTEMTIMER_TICK, 0, 0);
 }
 
@@ -214,6 +220,7 @@ TSystemTimer::~TSystemTimer() {
 
 bool TSystemTimer::Start() {
   if (Ok) {
+    std::lock_guard starting(StartLock);
     TimerId = timeSetEvent(static_cast<UINT>(Interval), Resolution, Callback, reinterpret_cast<std::uintptr_t>(this),
                            TIME_PERIODIC);
     if (TimerId == 0) Ok = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <list>
 
@@ -111,13 +112,16 @@ class TSystemTimer {
 
   std::uint32_t Resolution = 1;
   std::uint8_t Ok = 1;
-  std::uint32_t TimerId = 0;
+  // Read by the timer thread: stored under StartLock, which a callback that
+  // does not yet see its id waits for.
+  std::atomic<std::uint32_t> TimerId{0};
   std::int32_t Interval = 10;
   TSysTimeManager* Manager = nullptr;
   void (*Callback)(UINT, UINT, std::uintptr_t, std::uintptr_t, std::uintptr_t) = nullptr;
   std::atomic<std::uint8_t> Busy{0};
   TSystemTimerWnd* Window = nullptr;
   std::uint8_t OwnsManager = 0;
+  std::mutex StartLock;
 };
 
 void SystemTimerCallback(UINT timerId, UINT msg, std::uintptr_t user, std::uintptr_t, std::uintptr_t);

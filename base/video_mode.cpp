@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/system_info.h"
 #include "platform/window/display_modes.h"
 
 namespace {
@@ -27,10 +28,6 @@ DEVMODE ToDevMode(const CVideoMode& m) {
   }
   return d;
 }
-
-// The switch is written to the stored settings only on one old system
-// version; this one never is it, so a switch lasts for the run.
-bool IsWindows2000() { return false; }
 
 void DebugPrint(const char*) {}
 

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -169,6 +171,15 @@ std::vector<FolderEntry> ListFolder(std::string_view windowsFolder) {
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     entries.push_back(std::move(e));
   }
+  // The order of a Windows file system, not the one this file system keeps:
+  // by name without regard to case; names that differ only in case by their bytes.
+  auto upper = [](char c) { return Cp1252ToCodePoint(Cp1252ToUpper(static_cast<unsigned char>(c))); };
+  std::sort(entries.begin(), entries.end(), [&](const FolderEntry& a, const FolderEntry& b) {
+    const auto byCase = std::lexicographical_compare_three_way(
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+        [&](char x, char y) { return upper(x) <=> upper(y); });
+    return byCase != 0 ? byCase < 0 : a.name < b.name;
+  });
   return entries;
 }
 

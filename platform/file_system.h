@@ -97,7 +97,8 @@ void SetDriveType(char letter, UINT type);
 // Whether both names lead to one existing file on disk (same device and inode).
 bool IsSameFile(std::string_view a, std::string_view b);
 
-// The entries of a folder ("." and ".." left out) with their attributes and sizes.
+// The entries of a folder ("." and ".." left out) with their attributes and
+// sizes, by name without regard to case, as a Windows file system lists them.
 struct FolderEntry {
   std::string name;  // Windows-1252
   DWORD attributes = 0;

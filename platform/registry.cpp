@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +16,15 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "platform/sync_event.h"
 #include "platform/text_codec.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +257,9 @@ struct Registry {
   std::array<Store, kRoots> stores;
   std::map<std::uintptr_t, Handle> handles;
   std::uintptr_t next = 0x1000;
+  // Hives this process loaded: (store, upper-cased key below the root) to
+  // the hive's file, which takes the key's tree back when it is unloaded.
+  std::map<std::pair<std::size_t, std::string>, fs::path> hives;
 
   Registry() {
     const char* names[kRoots] = {"HKEY_CURRENT_USER", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
@@ -260,9 +268,11 @@ struct Registry {
   }
 };
 
+// Never destroyed: a change notification's thread may still look at it
+// while the program ends.
 Registry& Reg() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 bool IsPredefined(HKEY key) {
@@ -427,6 +437,105 @@ LONG PutData(const Value& v, DWORD* type, BYTE* data, DWORD* size) {
   return ERROR_SUCCESS;
 }
 
+// The hive a key lies in, when this process loaded one there.
+const fs::path* HiveOf(std::size_t store, const std::vector<std::string>& path) {
+  if (path.empty()) return nullptr;
+  auto it = Reg().hives.find({store, Upper(path[0])});
+  return it == Reg().hives.end() ? nullptr : &it->second;
+}
+
+bool ReadTreeFile(const char* windowsFile, Node& tree, LONG& error) {
+  std::string text;
+  const fs::path source = ToLinuxPath(windowsFile);
+  if (source.empty() || !ReadWholeFile(source, text)) {
+    error = ERROR_FILE_NOT_FOUND;
+    return false;
+  }
+  if (!Parse(text, tree)) {
+    error = ERROR_BADDB;
+    return false;
+  }
+  return true;
+}
+
+// What a change notification compares: the names of the sub keys (filter
+// NAME), the class (ATTRIBUTES) and the values (LAST_SET), of the key and,
+// with the sub-tree, of every key below it.
+void Snapshot(const Node& n, DWORD filter, bool subtree, const std::string& path, std::string& out) {
+  if (filter & REG_NOTIFY_CHANGE_ATTRIBUTES) out += "C\t" + path + "\t" + n.keyClass + "\n";
+  if (filter & REG_NOTIFY_CHANGE_LAST_SET)
+    for (const auto& v : n.values) out += "V\t" + path + "\t" + Upper(v.name) + "\t" + std::to_string(v.type) + "\t" + ToHex(v.data) + "\n";
+  for (const auto& c : n.children) {
+    const std::string child = path + "\\" + Upper(c->name);
+    if (filter & REG_NOTIFY_CHANGE_NAME) out += "K\t" + child + "\n";
+    if (subtree) Snapshot(*c, filter, subtree, child, out);
+  }
+}
+
+// The snapshot of a handle's key as the store is on disk now; false when
+// the handle was closed or its key is gone.
+bool SnapshotOf(HKEY key, DWORD filter, bool subtree, std::string& out) {
+  std::lock_guard g(Reg().lock);
+  Node* n = nullptr;
+  if (ReadNode(key, 0, n) != ERROR_SUCCESS) return false;
+  out.clear();
+  Snapshot(*n, filter, subtree, "", out);
+  return true;
+}
+
+// Watches the folder of the store files; every change of a store replaces
+// its file there.
+class StoreWatch {
+ public:
+  explicit StoreWatch(const fs::path& file) : name_(file.filename().string()) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, file.parent_path().c_str(),
+                                        IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~StoreWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StoreWatch(const StoreWatch&) = delete;
+  StoreWatch& operator=(const StoreWatch&) = delete;
+
+  bool Ok() const { return fd_ >= 0; }
+  // Waits up to the time for a change of the store's file; true when one came.
+  bool Wait(int milliseconds) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, milliseconds) <= 0) return false;
+    alignas(inotify_event) char buffer[4096];
+    bool ours = false;
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->len && name_ == e->name) ours = true;
+        at += sizeof(inotify_event) + e->len;
+      }
+    }
+    return ours;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+// Blocks until the key changes as the filter says, its handle is closed or
+// its key goes.
+void WaitForChange(StoreWatch& watch, HKEY key, DWORD filter, bool subtree, const std::string& before) {
+  for (;;) {
+    // The time-out only looks again whether the handle is still open.
+    watch.Wait(200);
+    std::string now;
+    if (!SnapshotOf(key, filter, subtree, now) || now != before) return;
+  }
+}
+
 }  // namespace
 
 fs::path RegistryFile(HKEY root) {
@@ -506,7 +615,17 @@ LONG RegCloseKey(HKEY key) {
 LONG RegFlushKey(HKEY key) {
   std::lock_guard g(Reg().lock);
   Handle h;
-  return Resolve(key, h) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;  // every change is on disk already
+  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+  // Every change is in the store's file already; a loaded hive's file gets
+  // the hive's tree as it is now.
+  const fs::path* hive = HiveOf(h.store, h.path);
+  if (!hive) return ERROR_SUCCESS;
+  Store& s = Reg().stores[h.store];
+  s.Refresh();
+  std::vector<std::string> top{h.path[0]};
+  Node* n = Walk(s, top);
+  if (!n) return ERROR_KEY_DELETED;
+  return WriteFileReplacing(*hive, Serialize(*n)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG RegDeleteKey(HKEY key, const char* subKey) {
@@ -671,9 +790,116 @@ LONG RegRestoreKey(HKEY key, const char* file, DWORD) {
   });
 }
 
-LONG RegLoadKey(HKEY, const char*, const char*) { return ERROR_PRIVILEGE_NOT_HELD; }
-LONG RegUnLoadKey(HKEY, const char*) { return ERROR_PRIVILEGE_NOT_HELD; }
-LONG RegReplaceKey(HKEY, const char*, const char*, const char*) { return ERROR_PRIVILEGE_NOT_HELD; }
+LONG RegLoadKey(HKEY key, const char* subKey, const char* file) {
+  if (!subKey || !file) return ERROR_INVALID_PARAMETER;
+  // A hive hangs directly below a root of its own store.
+  if (!IsPredefined(key) || key == HKEY_CLASSES_ROOT) return ERROR_INVALID_PARAMETER;
+  std::vector<std::string> parts;
+  if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS) return rc;
+  if (parts.size() != 1) return ERROR_INVALID_PARAMETER;
+  std::lock_guard g(Reg().lock);
+  Handle h;
+  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+  Node hive;
+  LONG error = ERROR_SUCCESS;
+  if (!ReadTreeFile(file, hive, error)) return error;
+  const LONG rc = Mutate(h.store, [&](Store& s, bool& changed) -> LONG {
+    if (s.root->Child(parts[0])) return ERROR_ALREADY_EXISTS;
+    Node* n = s.root->AddChild(parts[0], hive.keyClass, FileTimeNow());
+    n->values = std::move(hive.values);
+    n->children = std::move(hive.children);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+  if (rc == ERROR_SUCCESS) Reg().hives[{h.store, Upper(parts[0])}] = ToLinuxPath(file);
+  return rc;
+}
+
+LONG RegUnLoadKey(HKEY key, const char* subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  std::lock_guard g(Reg().lock);
+  Handle h;
+  if (!Resolve(key, h) || !h.predefined) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> parts;
+  if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS) return rc;
+  auto hive = parts.size() == 1 ? Reg().hives.find({h.store, Upper(parts[0])}) : Reg().hives.end();
+  if (hive == Reg().hives.end()) return ERROR_INVALID_PARAMETER;
+  const LONG rc = Mutate(h.store, [&](Store& s, bool& changed) -> LONG {
+    auto& kids = s.root->children;
+    auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& c) { return EqualNoCase(c->name, parts[0]); });
+    if (it == kids.end()) return ERROR_SUCCESS;  // gone already: nothing to take back
+    if (!WriteFileReplacing(hive->second, Serialize(**it))) return ERROR_CANTWRITE;
+    kids.erase(it);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+  if (rc == ERROR_SUCCESS) Reg().hives.erase(hive);
+  return rc;
+}
+
+LONG RegReplaceKey(HKEY key, const char* subKey, const char* newFile, const char* oldFile) {
+  if (!newFile || !oldFile) return ERROR_INVALID_PARAMETER;
+  std::lock_guard g(Reg().lock);
+  Handle h;
+  if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> parts;
+  if (LONG rc = SplitSubKey(subKey, parts); rc != ERROR_SUCCESS) return rc;
+  Node replacement;
+  LONG error = ERROR_SUCCESS;
+  if (!ReadTreeFile(newFile, replacement, error)) return error;
+  const fs::path backup = ToLinuxPath(oldFile);
+  std::error_code ec;
+  if (backup.empty()) return ERROR_PATH_NOT_FOUND;
+  if (fs::exists(backup, ec)) return ERROR_ALREADY_EXISTS;
+  std::vector<std::string> path = h.path;
+  path.insert(path.end(), parts.begin(), parts.end());
+  const LONG rc = Mutate(h.store, [&](Store& s, bool& changed) -> LONG {
+    std::vector<std::string> at = path;
+    Node* n = Walk(s, at);
+    if (!n) return ERROR_FILE_NOT_FOUND;
+    // The old tree goes to the backup file, the new one takes its place.
+    if (!WriteFileReplacing(backup, Serialize(*n))) return ERROR_CANTWRITE;
+    n->keyClass = replacement.keyClass;
+    n->values = std::move(replacement.values);
+    n->children = std::move(replacement.children);
+    n->lastWrite = FileTimeNow();
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+  // A loaded hive is backed by the new file from now on.
+  if (rc == ERROR_SUCCESS && path.size() == 1)
+    if (auto it = Reg().hives.find({h.store, Upper(path[0])}); it != Reg().hives.end()) it->second = ToLinuxPath(newFile);
+  return rc;
+}
+
 LONG RegGetKeySecurity(HKEY, SECURITY_INFORMATION, void*, DWORD*) { return ERROR_NOT_SUPPORTED; }
 LONG RegSetKeySecurity(HKEY, SECURITY_INFORMATION, void*) { return ERROR_NOT_SUPPORTED; }
-LONG RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, void*, BOOL) { return ERROR_NOT_SUPPORTED; }
+
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, void* event, BOOL asynchronous) {
+  if (asynchronous && !event) return ERROR_INVALID_PARAMETER;
+  fs::path file;
+  std::string before;
+  {
+    std::lock_guard g(Reg().lock);
+    Handle h;
+    if (!Resolve(key, h)) return ERROR_INVALID_HANDLE;
+    if (!AllowedTo(h, KEY_NOTIFY)) return ERROR_ACCESS_DENIED;
+    file = Reg().stores[h.store].File();
+  }
+  auto watch = std::make_shared<StoreWatch>(file);
+  if (!watch->Ok()) return ERROR_NOT_SUPPORTED;
+  const bool subtree = watchSubtree != FALSE;
+  if (!SnapshotOf(key, filter, subtree, before)) return ERROR_KEY_DELETED;
+  if (!asynchronous) {
+    WaitForChange(*watch, key, filter, subtree, before);
+    return ERROR_SUCCESS;
+  }
+  HANDLE signal = RetainEvent(event);
+  if (!signal) return ERROR_INVALID_HANDLE;
+  std::thread([watch, key, filter, subtree, before, signal] {
+    WaitForChange(*watch, key, filter, subtree, before);
+    SetEvent(signal);
+    ReleaseEvent(signal);
+  }).detach();
+  return ERROR_SUCCESS;
+}

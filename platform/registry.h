@@ -14,8 +14,11 @@
 // under HKEY_LOCAL_MACHINE's CurrentVersion key and ".htm" files opened by
 // the desktop's browser (xdg-open). A string value
 // under HKEY_CURRENT_USER's "Software\Microsoft\Windows\CurrentVersion\Run"
-// is also an XDG autostart entry. Hives, key security and change
-// notification have no counterpart here and report so.
+// is also an XDG autostart entry. Hives are files of the store's own format
+// (those RegSaveKey writes): loading one makes it a key below a root,
+// unloading writes the key's tree back to its file. Change notification
+// watches the store's file (inotify), so changes of other processes count.
+// Key security has no counterpart here and reports so.
 
 #include <cstdint>
 #include <filesystem>
@@ -102,13 +105,23 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved
 // replaces the key's values and sub keys by the file's.
 LONG RegSaveKey(HKEY key, const char* file, const SECURITY_ATTRIBUTES* security);
 LONG RegRestoreKey(HKEY key, const char* file, DWORD flags);
-// Hives belong to the system's own registry files: ERROR_PRIVILEGE_NOT_HELD.
+// A hive file as a new key directly below a root (not HKEY_CLASSES_ROOT);
+// ERROR_ALREADY_EXISTS when the key is there. Flushing a key of a loaded
+// hive writes the hive's file; unloading writes it and removes the key
+// (ERROR_INVALID_PARAMETER for a key that is no hive of this process).
 LONG RegLoadKey(HKEY key, const char* subKey, const char* file);
 LONG RegUnLoadKey(HKEY key, const char* subKey);
+// The key's tree goes to oldFile (which must not exist) and newFile's tree
+// takes its place at once; a loaded hive is backed by newFile afterwards.
 LONG RegReplaceKey(HKEY key, const char* subKey, const char* newFile, const char* oldFile);
-// Keys carry no security descriptors and no change events: ERROR_NOT_SUPPORTED.
+// Keys carry no security descriptors: ERROR_NOT_SUPPORTED.
 LONG RegGetKeySecurity(HKEY key, SECURITY_INFORMATION info, void* descriptor, DWORD* size);
 LONG RegSetKeySecurity(HKEY key, SECURITY_INFORMATION info, void* descriptor);
+// Waits for (or, asynchronous, sets the event of sync_event.h at) the next
+// change of the key that the filter names: sub keys added or removed
+// (NAME), its class (ATTRIBUTES), its values (LAST_SET); with the sub-tree
+// also of every key below. Closing the handle or deleting the key ends the
+// wait too.
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, void* event, BOOL asynchronous);
 
 namespace platform {

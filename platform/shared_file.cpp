@@ -31,8 +31,10 @@ bool WriteFileReplacing(const fs::path& file, const std::string& text) {
     if (!out.flush()) return false;
   }
   fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  if (!ec) return true;
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return false;
 }
 
 FileLock::FileLock(const fs::path& file) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "platform/window/x11_show.h"
 
 extern char** environ;
 
@@ -113,6 +115,31 @@ Target Locate(std::string_view file) {
     t.error = parent.empty() || fs::is_directory(parent, ec) ? SE_ERR_FNF : SE_ERR_PNF;
   }
   return t;
+}
+
+// What the print system takes as it is: PDF, PostScript, plain text and
+// pictures. Everything else needs a program of its own to print it.
+bool IsPrintable(const fs::path& file) {
+  static const char* const kTypes[] = {"application/pdf", "application/postscript", "text/plain",
+                                       "image/png",       "image/jpeg",             "image/gif",
+                                       "image/tiff",      "image/bmp",              "image/x-portable-anymap",
+                                       "image/x-portable-bitmap", "image/x-portable-graymap",
+                                       "image/x-portable-pixmap"};
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
+  for (const char* t : kTypes)
+    if (type.name() == QLatin1String(t) || type.aliases().contains(QLatin1String(t))) return true;
+  return false;
+}
+
+// Hands a file to the print system (lp) and waits for it to take the job.
+// The print system missing or refusing the job (no server, no printer)
+// is a failure.
+int PrintFile(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec) || !IsPrintable(file)) return SE_ERR_NOASSOC;
+  ChildProcess lp;
+  if (Spawn({"lp", file.string()}, {}, &lp) != 0) return kPrintFailed;
+  return lp.Wait() == 0 ? 42 : kPrintFailed;
 }
 
 }  // namespace
@@ -297,13 +324,18 @@ int Spawn(const std::vector<std::string>& argv, const fs::path& folder, ChildPro
 }
 
 ShellResult ShellExecute(const char* verb, const char* file, const char* parameters, const char* folder,
-                         bool keepProcess) {
+                         bool keepProcess, int show) {
   ShellResult result;
   const std::string_view v = verb ? verb : "";
   const bool open = v.empty() || EqualNoCase(v, "open") || EqualNoCase(v, "explore");
   const std::string_view name = file ? file : "";
   if (name.empty()) {
     result.code = SE_ERR_FNF;
+    return result;
+  }
+  if (EqualNoCase(v, "print") && !IsUrl(name)) {
+    const Target target = Locate(name);
+    result.code = target.error ? target.error : PrintFile(target.path);
     return result;
   }
   if (!open) {
@@ -345,6 +377,7 @@ ShellResult ShellExecute(const char* verb, const char* file, const char* paramet
     return result;
   }
   result.code = 42;
+  ApplyShowCommand(child.Pid(), show);
   if (keepProcess) result.process = std::move(child);
   return result;
 }
@@ -370,7 +403,7 @@ std::optional<std::string> SpecialFolder(int csidl) {
 
 }  // namespace platform
 
-UINT WinExec(const char* commandLine, UINT) {
+UINT WinExec(const char* commandLine, UINT show) {
   using namespace platform;
   if (!commandLine) return SE_ERR_FNF;
   const auto args = SplitCommandLine(commandLine, true);
@@ -380,8 +413,11 @@ UINT WinExec(const char* commandLine, UINT) {
   if (!IsProgramFile(target.path)) return SE_ERR_BADFORMAT;
   std::vector<std::string> argv{target.path.string()};
   for (std::size_t i = 1; i < args.size(); ++i) argv.push_back(ToLinuxArgument(args[i]));
-  const int err = Spawn(argv, {}, nullptr);
-  return err ? static_cast<UINT>(ShellCodeOfErrno(err)) : 33u;
+  ChildProcess child;
+  const int err = Spawn(argv, {}, &child);
+  if (err) return static_cast<UINT>(ShellCodeOfErrno(err));
+  ApplyShowCommand(child.Pid(), static_cast<int>(show));
+  return 33u;
 }
 
 BOOL WinHelp(HWND, const char* helpFile, UINT, std::uintptr_t) {

@@ -44,7 +44,8 @@ constexpr int CSIDL_FONTS = 20;
 
 // Starts a command line (Windows form) as WinExec does: above 31 when the
 // program started, else 0 (out of resources), 2 (file not found), 3 (path
-// not found) or 11 (not a program).
+// not found) or 11 (not a program). The show command goes to the
+// program's windows.
 UINT WinExec(const char* commandLine, UINT show);
 
 // Help files open in the desktop's viewer for their type; the topic cannot
@@ -84,6 +85,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // The exit code (128 + signal for a process that a signal ended), -1 when
   // there is no process.
   int Wait();
@@ -102,12 +104,20 @@ struct ShellResult {
   bool Ok() const { return code > 32; }
 };
 
+// What "print" answers when the print system is missing or refuses the job.
+constexpr int kPrintFailed = SE_ERR_DDEFAIL;
+
 // Runs a shell verb on a file (Windows path, program name or URL).
 // "open" (also an empty verb) starts a program with the parameters, or
 // hands a document, folder or URL to xdg-open; "explore" opens a folder.
-// Other verbs have no handler here (SE_ERR_NOASSOC).
+// "print" hands PDF, PostScript, plain text and pictures to the print
+// system (lp, to the default printer) and returns once it took the job
+// (kPrintFailed when it did not); other types are not printable
+// (SE_ERR_NOASSOC). Other verbs have no handler here (SE_ERR_NOASSOC).
+// The show command (SW_HIDE, SW_SHOWMINIMIZED, ...) goes to the started
+// program's windows (see window/x11_show.h).
 ShellResult ShellExecute(const char* verb, const char* file, const char* parameters, const char* folder,
-                         bool keepProcess);
+                         bool keepProcess, int show = 1);
 
 // The shell folder of an id, in Windows form, from the XDG folders; nothing
 // for an id this layer does not know.

@@ -2,6 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/window/display_modes_x11.h"
 
 namespace platform {
 namespace {
@@ -37,6 +42,22 @@ class DesktopModes : public DisplayModeProvider {
 DesktopModes desktop;
 DisplayModeProvider* provider = nullptr;
 
+bool OnX11() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return QGuiApplication::platformName() == "xcb";
+  return UsesX11Display();
+}
+
+// Opened on first use; it goes at the program's end and takes the screen
+// back to the mode it had.
+DisplayModeProvider& X11OrDesktop() {
+  static std::once_flag opened;
+  static std::unique_ptr<XRandRModes> randr;
+  if (!OnX11()) return desktop;
+  std::call_once(opened, [] { randr = XRandRModes::Open(nullptr); });
+  if (randr) return *randr;
+  return desktop;
+}
+
 }  // namespace
 
 DisplayModeProvider* SetDisplayModeProvider(DisplayModeProvider* p) {
@@ -45,7 +66,7 @@ DisplayModeProvider* SetDisplayModeProvider(DisplayModeProvider* p) {
   return old;
 }
 
-DisplayModeProvider& CurrentDisplayModeProvider() { return provider ? *provider : desktop; }
+DisplayModeProvider& CurrentDisplayModeProvider() { return provider ? *provider : X11OrDesktop(); }
 
 }  // namespace platform
 

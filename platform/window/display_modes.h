@@ -1,9 +1,10 @@
 #pragma once
 // Display modes: the list of modes and the switch between them behind the
-// Windows calls. The desktop provider lists the screen's current mode only
-// and cannot switch (a request for another mode fails with
-// DISP_CHANGE_BADMODE and the program carries on in the mode it has); tests
-// install a provider with a mode list of their own.
+// Windows calls. On X11 the desktop provider is the server's RandR (see
+// display_modes_x11.h). Elsewhere (Wayland, offscreen) and on a server
+// without RandR it lists the screen's current mode only and cannot switch:
+// a request for another mode fails with DISP_CHANGE_BADMODE and the program
+// carries on in the mode it has. Tests install a provider of their own.
 
 #include <vector>
 

@@ -23,6 +23,11 @@ std::map<UINT, std::shared_ptr<Event>>& Events() {
 }
 UINT nextId = 1;
 
+std::function<void()>& StartedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
 
 DWORD timeGetTime() {
@@ -65,6 +70,7 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user,
       if (next < now - std::chrono::milliseconds(delay)) next = now;
     }
   });
+  if (const auto& hook = StartedHook()) hook();
   return id;
 }
 
@@ -86,3 +92,9 @@ MMRESULT timeKillEvent(UINT id) {
   else if (event->thread.joinable()) event->thread.join();
   return TIMERR_NOERROR;
 }
+
+namespace platform {
+
+void SetTimerStartedHookForTests(std::function<void()> hook) { StartedHook() = std::move(hook); }
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 // thread of their own. The callback may only post messages.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win_types.h"
 
@@ -30,3 +31,12 @@ MMRESULT timeSetEvent(UINT delayMs, UINT resolutionMs, LPTIMECALLBACK callback, 
 // Stops the timer; once it returns the callback runs no more (unless it is
 // called from the callback itself).
 MMRESULT timeKillEvent(UINT timerId);
+
+namespace platform {
+
+// Tests: runs on the caller's thread after a timer has started and before
+// timeSetEvent returns its id (to stand for a caller that is slow to store
+// it). Empty: none.
+void SetTimerStartedHookForTests(std::function<void()> hook);
+
+}  // namespace platform

@@ -1,5 +1,5 @@
 // The base library's start-up and clean-up. This program runs alone so that
-// what the static start-up made is seen before any test touches it.
+// the state before the start-up is seen before any test touches it.
 #include "base/base_statics.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,11 @@ bool AllEntriesNull(const TPhotoCdLibrary& l) {
   return true;
 }
 
-// Runs first (tests run in the order they are written).
+// Runs first (tests run in the order they are written). Nothing is made
+// before the program's start-up asks for it.
 TEST(BaseStartUp, WithoutThePhotoCdLibraryEverythingElseIsThere) {
+  EXPECT_EQ(UtilVarMan.Block(), nullptr);
+  BaseLibraryStartup();
   EXPECT_FALSE(fs::exists(platform::PluginFile(kPhotoCdLibraryName)));
   EXPECT_EQ(PhotoCdLibrary.Module, nullptr);
   EXPECT_TRUE(AllEntriesNull(PhotoCdLibrary));
@@ -69,6 +72,11 @@ TEST(BaseStartUp, ThePrinterIsMadeOnceOnFirstUse) {
   TPrintMan holder;  // freed at its end; the sanitizer build sees a leak otherwise
   EXPECT_EQ(holder.Printer(), nullptr);
   EXPECT_NE(holder.Get(), printer);
+
+  BaseLibraryCleanup();
+  EXPECT_EQ(PrintMan.Printer(), nullptr);
+  EXPECT_EQ(UtilVarMan.Block(), nullptr);
+  BaseLibraryCleanup();  // twice frees nothing twice
 }
 
 TEST(BaseStartUp, BindingAMissingLibraryLeavesEverythingNull) {

@@ -136,3 +136,21 @@ TEST(DirectoryLists, FilesByPatternsAreListedAndCopied) {
   EXPECT_FALSE(fs::exists(dir.Path() / "out/new/d.bmp"));  // not below the folder
   EXPECT_TRUE((fs::status(dir.Path() / "out/new/a.bmp").permissions() & fs::perms::owner_write) != fs::perms::none);
 }
+
+// The order found is the order of names without regard to case, whatever
+// order the file system keeps: several matches in one folder, pattern by
+// pattern, then the subfolders in the same order.
+TEST(DirectoryLists, EntriesAreFoundByNameWithoutRegardToCase) {
+  testsupport::TempDir dir;
+  for (const char* name : {"d/Zeta.bmp", "d/gamma.wav", "d/alpha.BMP", "d/_x.bmp", "d/Delta.wav", "d/Beta.bmp",
+                           "d/b_unter/b2.bmp", "d/b_unter/A2.bmp", "d/A_unter/c.bmp"})
+    dir.Write(name, "x");
+  TDirList list(false, true);
+  list.AddPattern("*.bmp");
+  list.AddPattern("*.wav");
+  list.Scan(dir.Win("d"));
+  const std::string d = dir.Win("d") + "\\";
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{d + "alpha.BMP", d + "Beta.bmp", d + "Zeta.bmp", d + "_x.bmp",
+                                                    d + "Delta.wav", d + "gamma.wav", d + "A_unter\\c.bmp",
+                                                    d + "b_unter\\A2.bmp", d + "b_unter\\b2.bmp"}));
+}

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "platform/desktop.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/sync_event.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +280,213 @@ TEST_F(RegistryTest, SavedKeysRestoreTheirTree) {
 
   EXPECT_FALSE(reg.RestoreKey(dir.Win("none.reg").c_str(), 0));
   EXPECT_EQ(reg.GetErrorCode(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, ValuesEnumerateInTheOrderTheyWereMade) {
+  CRegistry reg;
+  ASSERT_TRUE(reg.Connect(HKEY_CURRENT_USER));
+  ASSERT_TRUE(reg.CreateKey(key.c_str()));
+  ASSERT_TRUE(reg.WriteStringValue("Zweiter", "ab"));
+  ASSERT_TRUE(reg.WriteDWordValue("Erster", 7));
+  ASSERT_TRUE(reg.SetValue("", REG_BINARY, reinterpret_cast<const BYTE*>("\x01\x02\x03"), 3));
+  struct Want {
+    const char* name;
+    DWORD type;
+    std::string data;
+  } want[] = {{"Zweiter", REG_SZ, std::string("ab\0", 3)},
+              {"Erster", REG_DWORD, std::string("\x07\0\0\0", 4)},
+              {"", REG_BINARY, "\x01\x02\x03"}};
+  for (DWORD i = 0; i < 3; ++i) {
+    std::string name = "alt";
+    DWORD type = 0;
+    BYTE data[16] = {};
+    DWORD size = sizeof data;
+    ASSERT_TRUE(reg.EnumValue(i, name, type, data, size)) << i;
+    EXPECT_EQ(name, want[i].name);
+    EXPECT_EQ(type, want[i].type);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), want[i].data);
+  }
+  // A buffer too small says how much is needed; past the end there is nothing.
+  std::string name;
+  DWORD type = 0;
+  BYTE small[1];
+  DWORD size = sizeof small;
+  EXPECT_FALSE(reg.EnumValue(0, name, type, small, size));
+  EXPECT_EQ(reg.GetErrorCode(), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 3u);
+  size = sizeof small;
+  EXPECT_FALSE(reg.EnumValue(3, name, type, small, size));
+  EXPECT_EQ(reg.GetErrorCode(), ERROR_NO_MORE_ITEMS);
+}
+
+// The key's information as the fields hold it after QueryInfo.
+struct InfoProbe : CRegistry {
+  using CRegistry::longestClass_;
+  using CRegistry::longestSubKeyName_;
+  using CRegistry::longestValueData_;
+  using CRegistry::longestValueName_;
+};
+
+TEST_F(RegistryTest, QueryInfoReadsCountsLengthsAndClass) {
+  InfoProbe reg;
+  ASSERT_TRUE(reg.Connect(HKEY_CURRENT_USER));
+  ASSERT_TRUE(reg.CreateKey(key.c_str(), "Oben"));
+  ASSERT_TRUE(reg.CreateKey((key + "\\Kurz").c_str(), "Klasse"));
+  ASSERT_TRUE(reg.CreateKey((key + "\\Langer Name").c_str(), "K"));
+  ASSERT_TRUE(reg.CreateKey(key.c_str(), "Anders"));  // an existing key keeps its class
+  ASSERT_TRUE(reg.WriteStringValue("Wert", "zehn Bytes"));
+  ASSERT_TRUE(reg.WriteDWordValue("Noch ein Wert", 1));
+  EXPECT_EQ(reg.GetSubKeyCount(), 0u) << "creating a key queries nothing";
+  ASSERT_TRUE(reg.QueryInfo());
+  EXPECT_EQ(reg.GetSubKeyCount(), 2u);
+  EXPECT_EQ(reg.GetValueCount(), 2u);
+  EXPECT_EQ(reg.longestSubKeyName_, 11u);
+  EXPECT_EQ(reg.longestClass_, 6u);
+  EXPECT_EQ(reg.longestValueName_, 13u);
+  EXPECT_EQ(reg.longestValueData_, 11u);  // with the terminating zero
+  std::string keyClass;
+  reg.GetKeyClass(keyClass);
+  EXPECT_EQ(keyClass, "Oben");
+
+  ASSERT_TRUE(reg.Close());
+  EXPECT_FALSE(reg.QueryInfo()) << "no open key";
+  EXPECT_EQ(reg.GetErrorCode(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, FlushNeedsAnOpenKey) {
+  CRegistry reg;
+  EXPECT_FALSE(reg.Flush());
+  EXPECT_EQ(reg.GetErrorCode(), ERROR_INVALID_HANDLE);
+  ASSERT_TRUE(reg.Connect(HKEY_CURRENT_USER));
+  ASSERT_TRUE(reg.CreateKey(key.c_str()));
+  ASSERT_TRUE(reg.WriteStringValue("W", "1"));
+  EXPECT_TRUE(reg.Flush());
+  EXPECT_EQ(reg.GetErrorCode(), 0);
+}
+
+// Hives are files of the store's own format: a saved key loads as a key
+// below a root, its changes go back to the file at a flush and at the
+// unload, and a replacement swaps the tree and keeps the old one.
+TEST_F(RegistryTest, HivesLoadUnloadAndReplace) {
+  testsupport::TempDir dir;
+  const std::string hive = std::string("ZavHive") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  DeleteKeyTree(HKEY_USERS, hive.c_str());
+  const std::string file = dir.Win("nutzer.hiv");
+  {
+    CRegistry source;
+    ASSERT_TRUE(source.Connect(HKEY_CURRENT_USER));
+    ASSERT_TRUE(source.CreateKey((key + "\\Innen").c_str()));
+    ASSERT_TRUE(source.WriteDWordValue("Zahl", 3));
+    ASSERT_TRUE(source.OpenKey(key.c_str(), KEY_ALL_ACCESS));
+    ASSERT_TRUE(source.SaveKey(file.c_str()));
+  }
+  CRegistry users;
+  ASSERT_TRUE(users.Connect(HKEY_USERS));
+  ASSERT_TRUE(users.LoadHive(hive.c_str(), file.c_str()));
+  EXPECT_FALSE(users.LoadHive(hive.c_str(), file.c_str()));
+  EXPECT_EQ(users.GetErrorCode(), ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(users.OpenKey((hive + "\\Innen").c_str(), KEY_ALL_ACCESS));
+  DWORD n = 0;
+  EXPECT_TRUE(users.GetDWordValue("Zahl", n));
+  EXPECT_EQ(n, 3u);
+
+  // A flush writes the hive's file; the unload too, and the key goes.
+  ASSERT_TRUE(users.WriteDWordValue("Zahl", 4));
+  ASSERT_TRUE(users.Flush());
+  const std::string flushed = testsupport::ReadFileBytes(platform::ToLinuxPath(file));
+  ASSERT_TRUE(users.WriteStringValue("Neu", "n"));
+  ASSERT_TRUE(users.UnloadHive(hive.c_str()));
+  EXPECT_FALSE(users.OpenKey(hive.c_str(), KEY_READ));
+  EXPECT_EQ(users.GetErrorCode(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(users.UnloadHive(hive.c_str())) << "no longer loaded";
+  EXPECT_EQ(users.GetErrorCode(), ERROR_INVALID_PARAMETER);
+  EXPECT_NE(testsupport::ReadFileBytes(platform::ToLinuxPath(file)), flushed);
+
+  ASSERT_TRUE(users.LoadHive(hive.c_str(), file.c_str()));
+  ASSERT_TRUE(users.OpenKey((hive + "\\Innen").c_str(), KEY_READ));
+  EXPECT_TRUE(users.GetDWordValue("Zahl", n));
+  EXPECT_EQ(n, 4u);
+  std::string text;
+  EXPECT_TRUE(users.GetStringValue("Neu", text));
+
+  // Replacing: the fixture's key (one value, no sub keys) takes the hive's place.
+  const std::string fresh = dir.Win("frisch.hiv"), old = dir.Win("alt.hiv");
+  {
+    CRegistry source;
+    ASSERT_TRUE(source.Connect(HKEY_CURRENT_USER));
+    ASSERT_TRUE(source.OpenKey(key.c_str(), KEY_ALL_ACCESS));
+    ASSERT_TRUE(source.WriteStringValue("Frisch", "f"));
+    ASSERT_TRUE(source.SaveKey(fresh.c_str()));
+  }
+  ASSERT_TRUE(users.OpenKey("", KEY_ALL_ACCESS));
+  ASSERT_TRUE(users.ReplaceKey(hive.c_str(), fresh.c_str(), old.c_str()));
+  EXPECT_FALSE(users.ReplaceKey(hive.c_str(), fresh.c_str(), old.c_str())) << "the backup is there";
+  EXPECT_EQ(users.GetErrorCode(), ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(users.OpenKey(hive.c_str(), KEY_READ));
+  EXPECT_TRUE(users.GetStringValue("Frisch", text));
+  ASSERT_TRUE(users.OpenKey((hive + "\\Innen").c_str(), KEY_READ));
+  EXPECT_FALSE(users.GetStringValue("Neu", text)) << "the sub key of the new tree";
+  ASSERT_TRUE(users.UnloadHive(hive.c_str()));
+  // The old tree in the backup, the new one in the file that backs the hive now.
+  ASSERT_TRUE(users.LoadHive(hive.c_str(), old.c_str()));
+  ASSERT_TRUE(users.OpenKey((hive + "\\Innen").c_str(), KEY_READ));
+  EXPECT_TRUE(users.GetStringValue("Neu", text));
+  ASSERT_TRUE(users.UnloadHive(hive.c_str()));
+
+  EXPECT_FALSE(users.LoadHive(hive.c_str(), dir.Win("fehlt.hiv").c_str()));
+  EXPECT_EQ(users.GetErrorCode(), ERROR_FILE_NOT_FOUND);
+  DeleteKeyTree(HKEY_USERS, hive.c_str());
+}
+
+// A waiting notification returns at the change another process makes.
+TEST_F(RegistryTest, NotificationWaitsForAChangeOfAnotherProcess) {
+  CRegistry reg;
+  ASSERT_TRUE(reg.Connect(HKEY_CURRENT_USER));
+  ASSERT_TRUE(reg.CreateKey(key.c_str()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::usleep(300000);
+    CRegistry other;
+    const bool ok = other.Connect(HKEY_CURRENT_USER) && other.OpenKey(key.c_str(), KEY_ALL_ACCESS) &&
+                    other.WriteStringValue("Geändert", "1");
+    ::_exit(ok ? 0 : 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(reg.NotifyChange(nullptr, REG_NOTIFY_CHANGE_LAST_SET, false, false));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::string value;
+  EXPECT_TRUE(reg.GetStringValue("Geändert", value));
+}
+
+// An asynchronous notification sets its event at the first change the
+// filter names, here a sub key somewhere below; a value change is none.
+TEST_F(RegistryTest, NotificationSetsItsEventForTheChangesItsFilterNames) {
+  CRegistry reg, writer;
+  ASSERT_TRUE(reg.Connect(HKEY_CURRENT_USER));
+  ASSERT_TRUE(reg.CreateKey((key + "\\Unten").c_str()));
+  ASSERT_TRUE(reg.OpenKey(key.c_str(), KEY_READ));
+  ASSERT_TRUE(writer.Connect(HKEY_CURRENT_USER));
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  ASSERT_TRUE(reg.NotifyChange(event, REG_NOTIFY_CHANGE_NAME, true, true));
+  EXPECT_EQ(WaitForSingleObject(event, 100), WAIT_TIMEOUT);
+  ASSERT_TRUE(writer.OpenKey((key + "\\Unten").c_str(), KEY_ALL_ACCESS));
+  ASSERT_TRUE(writer.WriteStringValue("Wert", "w"));
+  EXPECT_EQ(WaitForSingleObject(event, 500), WAIT_TIMEOUT) << "values are not names";
+  ASSERT_TRUE(writer.CreateKey((key + "\\Unten\\Tiefer").c_str()));
+  EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+
+  // Without the sub-tree a change below is none; closing the key ends the watch.
+  ASSERT_TRUE(reg.NotifyChange(event, REG_NOTIFY_CHANGE_NAME, false, true));
+  ASSERT_TRUE(writer.CreateKey((key + "\\Unten\\Noch tiefer").c_str()));
+  EXPECT_EQ(WaitForSingleObject(event, 500), WAIT_TIMEOUT);
+  ASSERT_TRUE(reg.Close());
+  EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(reg.NotifyChange(event, REG_NOTIFY_CHANGE_NAME, false, true)) << "no open key";
+  CloseHandle(event);
 }
 
 TEST(RegistryAutostart, RunValuesAreAutostartEntries) {

@@ -207,25 +207,34 @@ TEST_F(Folder, WipingOverwritesWithBlanksBeforeDeleting) {
   EXPECT_FALSE(fs::exists(root)) << "wiped file by file, then the folder goes";
 }
 
-TEST_F(Folder, TheCurrentFolderNeverMoves) {
+TEST_F(Folder, DeletingOrMovingClimbsOutOfTheCurrentFolder) {
   ScopedCurrentFolder restore;
+  dir.Write("Daten/Unter/Tief/f.txt", "f");
   dir.Write("Anderswo/x.txt", "x");
-  ASSERT_TRUE(SetCurrentDirectory(dir.Win("Anderswo").c_str()));
-  const std::string before = CurrentFolder();
+
+  // A current folder inside what goes ends as its parent, and stays usable.
+  ASSERT_TRUE(SetCurrentDirectory((win + "\\Unter\\Tief").c_str()));
   EXPECT_TRUE(ShellDeleteFile(win + "\\Unter", true));
   EXPECT_FALSE(fs::exists(root / "Unter"));
-  EXPECT_EQ(CurrentFolder(), before);
-  EXPECT_TRUE(ShellMoveFiles(win + "\\a.txt", dir.Win("Anderswo"), true));
-  EXPECT_EQ(CurrentFolder(), before);
+  EXPECT_TRUE(platform::EqualNoCase(CurrentFolder(), win)) << CurrentFolder();
+  std::error_code ec;
+  EXPECT_EQ(fs::current_path(ec), root);
+  EXPECT_FALSE(ec);
 
-  // A relative name is taken against the current folder.
-  ASSERT_TRUE(SetCurrentDirectory(win.c_str()));
+  // A relative name is taken against the current folder before climbing.
   EXPECT_TRUE(ShellDeleteFile("c.bmp", true));
   EXPECT_FALSE(fs::exists(root / "c.bmp"));
+  EXPECT_TRUE(platform::EqualNoCase(CurrentFolder(), win)) << "c.bmp lies below it";
 
-  // Deleting the current folder itself leaves it current (Linux lets it go).
-  EXPECT_TRUE(ShellDeleteFile(win, true));
-  EXPECT_FALSE(fs::exists(root));
+  // Moving the current folder itself.
+  EXPECT_TRUE(ShellMoveFiles(win, dir.Win("Anderswo\\Daten"), true));
+  EXPECT_TRUE(fs::exists(dir.Path() / "Anderswo" / "Daten" / "a.txt"));
+  EXPECT_TRUE(platform::EqualNoCase(CurrentFolder(), dir.Win())) << CurrentFolder();
+
+  // A folder beside the source climbs to the folder both lie in.
+  ASSERT_TRUE(SetCurrentDirectory(dir.Win("Anderswo\\Daten").c_str()));
+  EXPECT_TRUE(ShellDeleteFile(dir.Win("Anderswo\\x.txt"), true));
+  EXPECT_TRUE(platform::EqualNoCase(CurrentFolder(), dir.Win("Anderswo"))) << CurrentFolder();
 }
 
 TEST_F(Folder, LinksAreRemovedNotFollowed) {

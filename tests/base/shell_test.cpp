@@ -121,6 +121,16 @@ TEST(FileTypes, RegisteredTypesAreReadBackAndKnownToTheDesktop) {
   EXPECT_FALSE(fs::exists(platform::FileTypeEntryFile("ZAVT")));
 }
 
+TEST(FileTypes, TheResultIsTheRegistrysWhateverTheDesktopDoes) {
+  const fs::path blocked = platform::FileTypeEntryFile("ZAVD");
+  fs::create_directories(blocked);  // the desktop's entry cannot be written
+  EXPECT_TRUE(RegisterFileType("ZAVD", nullptr, "C:\\p\\run.exe"));
+  EXPECT_EQ(DefaultValue(".ZAVD"), "ZAVD_auto_file");
+  EXPECT_EQ(DefaultValue("ZAVD_auto_file\\shell\\open\\command"), "C:\\p\\run.exe %1");
+  EXPECT_TRUE(UnregisterFileType("ZAVD"));
+  fs::remove_all(blocked);
+}
+
 TEST(FileTypes, OpenCommandsLoseTheirFileArgumentAndQuotes) {
   struct Case { const char* open; const char* want; };
   const Case cases[] = {
@@ -175,12 +185,12 @@ TEST(ShellExecution, AWaitedProgramGivesItsExitCodeAndRunsInTheFolder) {
 
 TEST(ShellExecution, FailuresShowTheShellsReason) {
   testsupport::TempDir dir;
-  dir.Write("doc.txt", "text");
+  dir.Write("daten.zip", std::string("PK\x03\x04", 4) + std::string(26, '\0'));
   struct Case { std::string file; const char* params; const char* verb; std::string want; };
   const Case cases[] = {
       {dir.Win("missing.exe"), "-p", "open", dir.Win("missing.exe") + " -p\n\nThe specified file was not found."},
       {dir.Win("no\\where\\x.exe"), nullptr, "open", dir.Win("no\\where\\x.exe") + " \n\nThe specified path was not found."},
-      {dir.Win("doc.txt"), nullptr, "print", dir.Win("doc.txt") +
+      {dir.Win("daten.zip"), nullptr, "print", dir.Win("daten.zip") +
            " \n\nThere is no application associated with the given file name extension. This error will also be "
            "returned if you attempt to print a file that is not printable."},
   };
@@ -197,6 +207,62 @@ TEST(ShellExecution, FailuresShowTheShellsReason) {
   EXPECT_FALSE(ShellExecuteAndWait(nullptr, dir.Win("gone.exe").c_str(), nullptr, 1, "open", true, nullptr));
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].text, dir.Win("gone.exe") + " \n\nThe specified file was not found.");
+}
+
+// "print" hands what the print system prints as it is to lp and answers
+// once lp took the job; other types are not printable.
+TEST(ShellExecution, PrintingHandsPrintableFilesToThePrintSystem) {
+  testsupport::TempDir dir;
+  Script(dir, "bin/lp", "printf '%s\\n' \"$@\" >> \"$LP_LOG\"\nexit ${LP_EXIT:-0}");
+  const std::string log = (dir.Path() / "lp.log").string();
+  testsupport::ScopedEnv path("PATH", (dir.Path() / "bin").string() + ":" + std::getenv("PATH"));
+  testsupport::ScopedEnv logged("LP_LOG", log);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool printable;
+  } cases[] = {{"brief.pdf", "%PDF-1.4\n%\xE2\xE3\n", true},
+               {"seite.ps", "%!PS-Adobe-3.0\n", true},
+               {"notiz.txt", "Hallo\n", true},
+               {"Bild.PNG", std::string("\x89PNG\r\n\x1A\n", 8), true},
+               {"foto.jpg", std::string("\xFF\xD8\xFF\xE0", 4), true},
+               {"daten.zip", std::string("PK\x03\x04", 4) + std::string(26, '\0'), false},
+               {"klang.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), false}};
+  for (const Case& c : cases) {
+    dir.Write(c.name, c.bytes);
+    fs::remove(log);
+    platform::ShellResult r = platform::ShellExecute("print", dir.Win(c.name).c_str(), nullptr, nullptr, false);
+    if (c.printable) {
+      EXPECT_TRUE(r.Ok()) << c.name << " " << r.code;
+      EXPECT_EQ(testsupport::ReadFileBytes(log), (dir.Path() / c.name).string() + "\n") << c.name;
+    } else {
+      EXPECT_EQ(r.code, SE_ERR_NOASSOC) << c.name;
+      EXPECT_FALSE(fs::exists(log)) << c.name;
+    }
+  }
+  // A print system that refuses the job: a failure, shown.
+  testsupport::ScopedEnv refused("LP_EXIT", "1");
+  platform::MessageBoxRecorder boxes;
+  EXPECT_FALSE(ShellExecuteAndWait(dir.Win("notiz.txt").c_str(), nullptr, nullptr, 1, "print", true, nullptr));
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, dir.Win("notiz.txt") + " \n\nThe DDE transaction failed.");
+}
+
+// Without a print server, or without the print system at all, nothing is
+// printed and the answer says so.
+TEST(ShellExecution, PrintingWithoutAPrintServerFails) {
+  testsupport::TempDir dir;
+  dir.Write("notiz.txt", "Hallo\n");
+  if (fs::exists("/usr/bin/lp")) {
+    testsupport::ScopedEnv server("CUPS_SERVER", (dir.Path() / "kein-cups.sock").string());
+    const platform::ShellResult r = platform::ShellExecute("print", dir.Win("notiz.txt").c_str(), nullptr, nullptr, false);
+    EXPECT_EQ(r.code, platform::kPrintFailed);
+  }
+  fs::create_directories(dir.Path() / "leer");
+  testsupport::ScopedEnv path("PATH", (dir.Path() / "leer").string());
+  const platform::ShellResult r = platform::ShellExecute("print", dir.Win("notiz.txt").c_str(), nullptr, nullptr, false);
+  EXPECT_EQ(r.code, platform::kPrintFailed);
+  EXPECT_FALSE(r.Ok());
 }
 
 TEST(ShellExecution, WaitingGivesTheWindowBackShownNormally) {

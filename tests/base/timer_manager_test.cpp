@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include "platform/window/mm_timer.h"
 
 namespace {
 
@@ -208,6 +211,27 @@ TEST(SystemTimer, TicksReachTheManagerThroughTheHiddenWindow) {
   EXPECT_EQ(r.kinds, (std::vector<int>{0}));
   timer.Stop();
   EXPECT_EQ(timer.TimerId, 0u);
+}
+
+// The periods that end while Start is still storing the timer's id are not
+// lost: their callback waits for the id instead of taking the timer for
+// another one.
+TEST(SystemTimer, APeriodEndingBeforeTheIdIsStoredStillTicks) {
+  auto* manager = new TSysTimeManager;
+  Receiver r;
+  TSystemTimer timer(10, manager, true);
+  TSysTimeManagerMsg m;
+  m.Receiver = &r;
+  m.Kind = 0;
+  manager->AddMsg(m);
+  platform::SetTimerStartedHookForTests([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+  const bool started = timer.Start();
+  platform::SetTimerStartedHookForTests(nullptr);
+  ASSERT_TRUE(started);
+  timer.Stop();  // only the periods that ended inside Start can have posted
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (r.kinds.empty() && std::chrono::steady_clock::now() < end) platform::ProcessPendingMessages(5);
+  EXPECT_EQ(r.kinds, (std::vector<int>{0}));
 }
 
 }  // namespace
