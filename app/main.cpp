@@ -8,6 +8,7 @@
 #include <string>
 
 #include "book/application.h"
+#include "book/path_resolver.h"
 #include "book/program_title.h"
 #include "install/file_container.h"
 #include "platform/window/application.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     }
   }
   RegisterInstallServices();
+  InstallBookPathResolver();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.
