@@ -183,4 +183,40 @@ TEST_F(BookFilesProgramTest, EmbeddedFontsDrawWhileTheBookIsOpenAndGoWithIt) {
   EXPECT_FALSE(fs::exists(platform::ToLinuxPath(folder)));
 }
 
+TEST(FontManager, ReadingAgainRemovesWhatTheLastReadingInstalled) {
+  testsupport::TempDir dir;
+  const std::string font =
+      Renamed(Renamed(testsupport::ReadFileBytes(kFontSource), "DejaVu Sans Mono", kFace), "DejaVuSansMono",
+              "ZavSchriftMono");
+  dir.Write("a.fdt", FontFile({{"Mono", kFace, font}}));
+  dir.Write("b.fdt", FontFile({{"Mono", kFace, font}}));
+  dir.Write("falsch.fdt", testsupport::Le32(0x02D5C7C8) + FontFile({{"Mono", kFace, font}}).substr(4));
+  // A font cut short is not installed.
+  dir.Write("kurz.fdt", FontFile({{"Mono", kFace, font}}).substr(0, 200));
+  TFontManager fonts;
+  fonts.ReadFonts(dir.Win("a.fdt"), true);
+  ASSERT_EQ(fonts.Entries().size(), 1u);
+  const std::string first = fonts.Entries()[0]->Path;
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(HasFamily(kFace));
+  fonts.ReadFonts(dir.Win("b.fdt"), true);
+  ASSERT_EQ(fonts.Entries().size(), 1u);
+  // One font file: the first one went before the second was written.
+  const fs::path folder = platform::ToLinuxPath(fonts.FontFolder());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_TRUE(HasFamily(kFace));
+  for (const char* name : {"falsch.fdt", "kurz.fdt", "fehlt.fdt"}) {
+    SCOPED_TRACE(name);
+    fonts.ReadFonts(dir.Win(name), true);
+    EXPECT_TRUE(fonts.Entries().empty());
+    EXPECT_FALSE(HasFamily(kFace));
+  }
+  // Read without installing: listed, nothing installed.
+  fonts.ReadFonts(dir.Win("a.fdt"), false);
+  ASSERT_EQ(fonts.Entries().size(), 1u);
+  EXPECT_TRUE(fonts.Entries()[0]->Path.empty());
+  EXPECT_EQ(fonts.Entries()[0]->FaceName, kFace);
+  EXPECT_EQ(fonts.RemoveFonts(), 1);
+}
+
 }  // namespace
