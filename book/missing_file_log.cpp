@@ -52,16 +52,10 @@ std::string FullPath(const std::string& path) {
 
 }  // namespace
 
-const TDialogTemplate kErrorLogTemplate{"IDD_ERROR_LOG",
-                                        "Folgende Dateien konnten nicht gefunden werden:",
-                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | kDs3dLook,
-                                        0,
-                                        0,
-                                        489,
-                                        99,
-                                        "MS Sans Serif",
-                                        8,
-                                        kErrorLogItems};
+const TDialogTemplate kErrorLogTemplate{
+    "IDD_ERROR_LOG", "Folgende Dateien konnten nicht gefunden werden:",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | kDs3dLook,
+    0, 0, 489, 99, "MS Sans Serif", 8, kErrorLogItems};
 
 TErrorLogDialog::TErrorLogDialog(TWindow* parent)
     : TDialog(parent, kErrorLogTemplate), Edit(new TEdit(this, kErrorLogEditId, kEditLimit)) {

@@ -108,7 +108,9 @@ bool DosToFileTime(std::uint16_t date, std::uint16_t time, FILETIME& out) {
   return true;
 }
 
-bool IsListedUnder(std::int32_t kind, bool exact) { return (kind == kListExact || kind == kListExactPictures) ? exact : true; }
+bool IsListedUnder(std::int32_t kind, bool exact) {
+  return (kind == kListExact || kind == kListExactPictures) ? exact : true;
+}
 
 // The folder part of a stored name, lower-cased, with one backslash.
 std::string ListingFolder(const std::string& name) {
@@ -238,6 +240,9 @@ bool TFileContainer::ReadDirectory() {
   const std::uint32_t offset = Get32(trailer);
   // The directory lies before the trailer and holds at least its magic.
   if (offset > static_cast<std::uint64_t>(length) - 8) return false;
+  // The magic first: a trailer that leads elsewhere reads no more.
+  unsigned char head[4] = {};
+  if (file_.Seek(offset) != offset || file_.Read(head, 4) != 4 || Get32(head) != kContainerMagic) return false;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(length - 4 - offset));
   if (file_.Seek(offset) != offset || file_.Read(bytes.data(), bytes.size()) != static_cast<long>(bytes.size()))
     return false;
@@ -315,7 +320,8 @@ bool TFileContainer::ReadDirectory() {
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char* p = take(kContainerLuggageSize);
       TLuggageInfo l;
-      if (!FieldText(p, kContainerNameField, l.Name) || !FieldText(p + kTargetOffset, kContainerNameField, l.StoredPath))
+      if (!FieldText(p, kContainerNameField, l.Name) ||
+          !FieldText(p + kTargetOffset, kContainerNameField, l.StoredPath))
         return false;
       table.push_back(std::move(l));
     }
@@ -330,8 +336,9 @@ bool TFileContainer::ReadDirectory() {
   for (auto& e : entries) {
     // Before any items with an equal key, as the index inserts.
     const std::string key = Key(e.Name);
-    auto place = std::lower_bound(directory_.begin(), directory_.end(), key,
-                                  [](const TFileContainerTreeEntry& item, const std::string& k) { return Key(item.Name) < k; });
+    auto place =
+        std::lower_bound(directory_.begin(), directory_.end(), key,
+                         [](const TFileContainerTreeEntry& item, const std::string& k) { return Key(item.Name) < k; });
     directory_.insert(place, std::move(e));
   }
   fileLuggage_ = std::move(luggage[0]);
@@ -341,8 +348,9 @@ bool TFileContainer::ReadDirectory() {
 
 const TFileContainerTreeEntry* TFileContainer::FindEntry(std::string_view name) const {
   const std::string key = Key(name);
-  auto found = std::lower_bound(directory_.begin(), directory_.end(), key,
-                                [](const TFileContainerTreeEntry& item, const std::string& k) { return Key(item.Name) < k; });
+  auto found =
+      std::lower_bound(directory_.begin(), directory_.end(), key,
+                       [](const TFileContainerTreeEntry& item, const std::string& k) { return Key(item.Name) < k; });
   if (found == directory_.end() || Key(found->Name) != key) return nullptr;
   return &*found;
 }

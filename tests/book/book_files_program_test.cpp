@@ -122,7 +122,8 @@ std::string FontFile(const std::vector<std::tuple<std::string, std::string, std:
   using namespace testsupport;
   std::string out = Le32(kFontFileMagic) + Le32(static_cast<std::uint32_t>(fonts.size()));
   for (const auto& [name, face, data] : fonts)
-    out += Str(name) + Str("C:\\WINDOWS\\FONTS\\x.ttf") + Str(face) + Le32(static_cast<std::uint32_t>(data.size())) + data;
+    out +=
+        Str(name) + Str("C:\\WINDOWS\\FONTS\\x.ttf") + Str(face) + Le32(static_cast<std::uint32_t>(data.size())) + data;
   return out;
 }
 

@@ -25,7 +25,8 @@ namespace {
 // The program runs from D:\RUN\; D: and E: are fresh folders.
 class PathResolverTest : public ::testing::Test {
  protected:
-  PathResolverTest() : d_('D', dDir_.Path()), e_('E', eDir_.Path()), savedInfo_(ProgramInfo), savedBook_(CurrentBookPath) {
+  PathResolverTest()
+      : d_('D', dDir_.Path()), e_('E', eDir_.Path()), savedInfo_(ProgramInfo), savedBook_(CurrentBookPath) {
     std::snprintf(ProgramInfo.ProgramDir, sizeof ProgramInfo.ProgramDir, "%s", "D:\\RUN\\");
     ProgramInfo.ProgramDirText = "D:\\RUN\\";
     ProgramInfo.WindowsDir = "C:\\WINDOWS\\";

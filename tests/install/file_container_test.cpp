@@ -191,11 +191,14 @@ TEST_F(FileContainerTest, FolderListingsFollowTheirKind) {
     std::int32_t kind;
     V names;
   } cases[] = {
-      {"c:\\projekt\\bilder\\", kListBelow, {"C:\\Projekt\\Bilder\\a.bmp", "C:\\Projekt\\Bilder\\Alt\\b.jpg", "C:\\Projekt\\Bilder\\text.rtf"}},
+      {"c:\\projekt\\bilder\\",
+       kListBelow,
+       {"C:\\Projekt\\Bilder\\a.bmp", "C:\\Projekt\\Bilder\\Alt\\b.jpg", "C:\\Projekt\\Bilder\\text.rtf"}},
       {"C:\\Projekt\\Bilder", kListExact, {"C:\\Projekt\\Bilder\\a.bmp", "C:\\Projekt\\Bilder\\text.rtf"}},
       {"C:\\Projekt\\Bilder\\", kListExactPictures, {"C:\\Projekt\\Bilder\\a.bmp"}},
       {"C:\\Projekt\\Bilder\\", kListBelowPictures, {"C:\\Projekt\\Bilder\\a.bmp", "C:\\Projekt\\Bilder\\Alt\\b.jpg"}},
-      {"bilder\\", 7,
+      {"bilder\\",
+       7,
        {"C:\\Projekt\\Bilder\\a.bmp", "C:\\Projekt\\Bilder\\Alt\\b.jpg", "C:\\Projekt\\Bilder\\text.rtf",
         "C:\\Projekt\\MeineBilder\\c.png"}},
       {"C:\\Projekt\\Video\\", kListBelow, {}},
