@@ -1,18 +1,24 @@
-// The book's path resolver with an active file container: names it holds
-// keep their stored form or come out as copies, names stored with their
-// placeholder are found so, luggage is rebased, and whole folders copy out.
+// The book's path resolver and the picture front door with an active file
+// container: names it holds keep their stored form or come out as copies,
+// names stored with their placeholder are found so, luggage is rebased, and
+// whole folders copy out.
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "base/files.h"
+#include "base/picture_access.h"
 #include "book/book_options.h"
 #include "book/path_resolver.h"
 #include "book/startup.h"
 #include "install/file_container.h"
+#include "platform/dib.h"
 #include "platform/paths.h"
 #include "tests/base/scoped_state.h"
 #include "tests/install/container_builder.h"
+#include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -90,6 +96,30 @@ TEST_F(ResolverContainerTest, NamesTheContainerHoldsStayOrComeOutAsCopies) {
   std::string current = "<CURRENTDIR>a.txt";
   ASSERT_TRUE(ExpandPathPlaceholders(current));
   EXPECT_EQ(current, container_.BaseFolder() + "a.txt");
+}
+
+TEST(PictureFromContainer, ACopyForALoaderIsMadeUnderTheNameAskedFor) {
+  // A bitmap whose name marks it for a loader that needs a file of its own,
+  // stored with a target of another name.
+  testsupport::TempDir dir;
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(qRgb(1, 2, 3));
+  TDib dib = platform::DibFromImage(image, 24);
+  TMemStream stream;
+  stream.Open();
+  TFieldWriter(stream).Dib(&dib);
+  Plan plan;
+  plan.entries = {{"C:\\Bilder\\foto.JPG.bmp", testsupport::Contents(stream), "C:\\Ziel\\foto.JPG.bmp"}};
+  dir.Write("box.dat", Build(plan));
+  TFileContainer container(false);
+  ASSERT_TRUE(container.Open(false, dir.Win("box.dat"), 0));
+  TFileContainerBase* saved = std::exchange(ActiveFileContainer, &container);
+  std::unique_ptr<TDib> loaded(LoadPicture("c:\\bilder\\FOTO.jpg.BMP"));
+  ActiveFileContainer = saved;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Width(), 3);
+  // The loader's copy is gone again.
+  EXPECT_FALSE(fs::exists(platform::ToLinuxPath(container.ExtractionFolder() + "C_\\Ziel\\foto.JPG.bmp")));
 }
 
 }  // namespace
