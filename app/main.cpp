@@ -10,10 +10,12 @@
 #include "actions/action_services.h"
 #include "base/base_statics.h"
 #include "book/application.h"
+#include "book/path_resolver.h"
 #include "book/program_title.h"
 #include "objects/register_objects.h"
 #include "pictures/page_services.h"
 #include "pictures/picture_registration.h"
+#include "install/file_container.h"
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
   RegisterStandardObjects();
   RegisterActions();
   RegisterPictureReaders();
+  RegisterInstallServices();
+  InstallBookPathResolver();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.

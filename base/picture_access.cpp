@@ -100,7 +100,8 @@ TDib* LoadPicture(std::string_view path) {
         if (!ContainsNoCase(found, ".TIF")) return nullptr;
         extract = true;
       }
-      if (!container.ExtractFile(found, 0, extracted) || extracted.empty()) return nullptr;
+      // Copied out under the name it was asked for: `found` may be its target.
+      if (!container.ExtractFile(path, 0, extracted) || extracted.empty()) return nullptr;
       file = extracted;
     }
   }

@@ -10,6 +10,7 @@
 #include "book/open_book.h"
 #include "book/password_dialog.h"
 #include "book/password_sessions.h"
+#include "book/path_resolver.h"
 #include "platform/file.h"
 #include "platform/resource_strings.h"
 
@@ -31,8 +32,6 @@ constexpr std::int16_t kWriterStamp2 = 1;
 // The least a scheduler entry takes: an empty action list, the version,
 // the scalars and six empty strings.
 constexpr std::uint64_t kMinSchedulerEntryBytes = 2 + 4 + 1 + 8 + 4 + 2 + 2 + 2 + 2 + 2 + 2 + 2;
-
-TOptionsPathResolver optionsPathResolver = nullptr;
 
 std::string CopyrightNotice() {
   std::string text = platform::LoadResString(kCopyrightString);
@@ -116,8 +115,6 @@ class TOptionsBook : public TOpenBook {
 
 std::string_view DefaultBookKey() { return ZAV_DEFAULT_BOOK_KEY; }
 std::string_view PasswordCheckText() { return ZAV_PASSWORD_CHECK_TEXT; }
-
-void SetOptionsPathResolver(TOptionsPathResolver resolver) { optionsPathResolver = resolver; }
 
 // --- scheduler -------------------------------------------------------------
 
@@ -305,7 +302,13 @@ TReadStatus TBookStructOptions::Read(TFieldReader& r, bool interactive, std::int
 
   r.Int32(QuitKeys);
   r.String(OutlineFile);
-  if (r.Ok() && optionsPathResolver) optionsPathResolver(OutlineFile);
+  if (r.Ok()) {
+    // Before the book is open its own options give the rules.
+    if (TOpenBook* book = OpenBook())
+      book->ResolvePath(OutlineFile, -1, false);
+    else
+      ResolveProjectFilePath(nullptr, *this, OutlineFile, nullptr, nullptr);
+  }
   r.UInt32(Flags2);
   r.Bytes(ReservedBytes.data(), ReservedBytes.size());
   if (!r.Ok()) return TReadStatus::Damaged;

@@ -190,7 +190,3 @@ class TBookStructOptions {
   std::string Password;
 };
 
-// Resolves the outline file name of an options record as it is read; the
-// open book installs its path resolver here (none: names stay as stored).
-using TOptionsPathResolver = void (*)(std::string& path);
-void SetOptionsPathResolver(TOptionsPathResolver resolver);

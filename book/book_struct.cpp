@@ -8,6 +8,7 @@
 #include "book/object_window.h"
 #include "book/paint_info.h"
 #include "book/password_sessions.h"
+#include "book/path_resolver.h"
 #include "book/startup.h"
 #include "platform/file_system.h"
 #include "platform/window/user.h"
@@ -72,6 +73,7 @@ TBookStruct::~TBookStruct() {
   objectManager_.reset();
   BookFile.reset();
   if (!TempFileName.empty() && FileExists(TempFileName)) DeleteFile(TempFileName.c_str());
+  FontManager.RemoveFonts();
   SetOpenBook(previousOpenBook_ == this ? nullptr : previousOpenBook_);
 }
 
@@ -116,6 +118,9 @@ void TBookStruct::OpenFile() {
     Opened = 0;
     return;
   }
+  std::string fonts;
+  ChangeFileExtension(BookPath, fonts, ".fdt");
+  FontManager.ReadFonts(fonts, true);
   if (PageTable.empty()) AddNewPage(false);
   GotoPage(0, false, -1, true, nullptr);
 }
@@ -376,7 +381,18 @@ std::int32_t TBookStruct::CurrentDatabaseEntry() {
 
 // ---- the open book's services ----
 
-void TBookStruct::ResolvePath(std::string&, int, bool) {}
+void TBookStruct::ResolvePath(std::string& path, int pathMode, bool markUsed) {
+  TContainerActionInfo info;
+  info.Extract = markUsed ? 1 : 0;
+  info.Register = markUsed ? 1 : 0;
+  const std::int16_t mode = static_cast<std::int16_t>(pathMode);
+  ResolveProjectFilePath(&info, Options, path, pathMode >= 0 ? &mode : nullptr, nullptr);
+}
+
+void TBookStruct::ResolveFile(TContainerActionInfo* info, std::string& path, const std::int16_t* mode,
+                              const std::string* subfolder) {
+  ResolveProjectFilePath(info, Options, path, mode, subfolder);
+}
 
 TSize TBookStruct::PageSize() const {
   const TBookStructOptions& o = const_cast<TBookStruct*>(this)->GetEffectiveOptions();

@@ -19,6 +19,7 @@
 #include "book/action_queue.h"
 #include "book/book_file.h"
 #include "book/book_options.h"
+#include "book/font_manager.h"
 #include "book/open_book.h"
 #include "platform/file.h"
 #include "platform/window/frame_window.h"
@@ -144,6 +145,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool IsFileNewerThan(int major, int minor) const override { return Options.IsNewerThan(major, minor); }
   std::int16_t DefaultPathMode() const override { return Options.DefaultFileMode; }
   void ResolvePath(std::string& path, int pathMode, bool markUsed) override;
+  void ResolveFile(TContainerActionInfo* info, std::string& path, const std::int16_t* mode,
+                   const std::string* subfolder) override;
   std::int32_t NextMenuEntryId() override;
   TSize PageSize() const override;
   TDatabaseAccess* Database() override { return DatabaseAccess; }
@@ -152,6 +155,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TObjectManager* ObjectManager() override { return objectManager_.get(); }
 
   // --- members ---
+  // The fonts of the book's companion file, installed while it is open.
+  TFontManager FontManager;
   std::vector<std::int32_t> VisitedPages;
   std::int32_t VisitedCursor = -1;
   std::unique_ptr<TSystemTimer> SystemTimer;

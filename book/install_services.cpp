@@ -19,9 +19,12 @@ class TPathOnlyContainer : public TFileContainerAccess {
   TFile& ContainerFile() override { return file_; }
   std::int64_t EntryDataLength() const override { return 0; }
   bool ExtractFile(std::string_view, BYTE, std::string&) override { return false; }
+  bool ExtractEntry(std::string_view, bool, std::string*, TReader, std::intptr_t) override { return false; }
+  const std::string& BaseFolder() const override { return empty_; }
 
  private:
   std::string path_;
+  std::string empty_;
   TFile file_;
 };
 

@@ -43,7 +43,10 @@ bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes) {
 bool ReadEmbeddedPictureFile(TFieldReader& reader, std::string& name, std::unique_ptr<TDib>& picture) {
   picture.reset();
   std::int32_t length = 0;
-  if (!reader.String(name) || !reader.Int32(length)) return false;
+  if (!reader.String(name)) return false;
+  // The stored name as every other file name of the book.
+  if (TOpenBook* book = OpenBook()) book->ResolvePath(name, -1, false);
+  if (!reader.Int32(length)) return false;
   if (length < 0 || static_cast<std::uint64_t>(length) > reader.Remaining()) return false;
   if (length == 0) return true;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "book/path_resolver.h"
+
 namespace {
 TOpenBook* g_openBook = nullptr;
 }
@@ -13,3 +15,8 @@ TOpenBook* SetOpenBook(TOpenBook* book) {
 }
 
 bool BookFileNewerThan(int major, int minor) { return g_openBook && g_openBook->IsFileNewerThan(major, minor); }
+
+void TOpenBook::ResolveFile(TContainerActionInfo* info, std::string& path, const std::int16_t* mode,
+                            const std::string*) {
+  ResolvePath(path, mode ? *mode : -1, info && info->Register);
+}

@@ -12,6 +12,7 @@
 
 #include "platform/geometry.h"
 
+struct TContainerActionInfo;
 class TDatabaseAccess;
 class TObjectManager;
 class TPageObjectServices;
@@ -41,6 +42,11 @@ class TOpenBook {
   // `markUsed` records the file among the book's used files and extracts it
   // from an open file container so that it exists on disk.
   virtual void ResolvePath(std::string& path, int pathMode, bool markUsed) = 0;
+  // The whole file request: `info` (or none) tells what to do with what
+  // the file container holds; `mode` null: the book's default file mode;
+  // `subfolder` for the data-folder mode.
+  virtual void ResolveFile(TContainerActionInfo* info, std::string& path, const std::int16_t* mode,
+                           const std::string* subfolder);
 
   // The editor's pass that collects every file the book uses; the runtime
   // never starts it.

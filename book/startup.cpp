@@ -134,6 +134,11 @@ TBookLocation LocateBook(const std::string& parameter) {
         ExternalFileContainer = NewFileContainer(false);
         ExternalFileContainer->Open(false, fields.GetAt(0), 0);
         ActiveFileContainer = ExternalFileContainer.get();
+        // Without a starting program that copied the book beside this one,
+        // the book comes out of the container itself.
+        std::string extracted;
+        if (!FileExists(found.Book) && ExternalFileContainer->ExtractBook(fields.GetAt(1), extracted))
+          found.Book = extracted;
         // A number from outside: the shut-down checks that it names a window.
         const unsigned long caller = std::strtoul(fields.GetAt(2).c_str(), nullptr, 10);
         CallerWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(caller & 0xFFFFFFFFu));
