@@ -104,7 +104,9 @@ void TBookStruct::OpenFile() {
   }
 
   TBookFile book;
+  readingOptions_ = &book.Options;
   const TBookOpenStatus status = book.Open(BookPath, PageWindow ? PageWindow->GetHandle() : nullptr);
+  readingOptions_ = nullptr;
   Opened = status == TBookOpenStatus::Opened ? 1 : 0;
   if (!Opened) return;
   Header = book.Header;

@@ -116,7 +116,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool GetPageId(std::int32_t index, std::int32_t& id) const;
   bool FindPageIndex(std::int32_t pageId, std::int32_t& index) const;
   TBookStructOptions& GetEffectiveOptions();
-  bool IsFileOlderThan(int major, int minor) const { return Options.IsOlderThan(major, minor); }
+  bool IsFileOlderThan(int major, int minor) const { return FileOptions().IsOlderThan(major, minor); }
   void RedrawPage();
   // Adds an empty first page to a book without pages.
   void AddNewPage(bool markModified);
@@ -141,8 +141,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void SetClock(Clock clock);
 
   // TOpenBook.
-  bool IsFileNewerThan(int major, int minor) const override { return Options.IsNewerThan(major, minor); }
-  std::int16_t DefaultPathMode() const override { return Options.DefaultFileMode; }
+  bool IsFileNewerThan(int major, int minor) const override { return FileOptions().IsNewerThan(major, minor); }
+  std::int16_t DefaultPathMode() const override { return FileOptions().DefaultFileMode; }
   void ResolvePath(std::string& path, int pathMode, bool markUsed) override;
   std::int32_t NextMenuEntryId() override;
   TSize PageSize() const override;
@@ -203,7 +203,12 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void ObjectDisappeared(std::int32_t objectId);
   void ShowObject(std::int32_t objectId);
 
+  // The options the book's version comes from: while a file's own options
+  // are read (their scheduler's actions follow the file's version), those.
+  const TBookStructOptions& FileOptions() const { return readingOptions_ ? *readingOptions_ : Options; }
+
   Clock clock_;
+  const TBookStructOptions* readingOptions_ = nullptr;
   std::unique_ptr<TObjectManager> objectManager_;
   std::unique_ptr<TPendingActionQueue> pending_;
   std::unique_ptr<TAnimationList> flcAnimations_;

@@ -4,6 +4,7 @@
 
 #include "book/stored_strings.h"
 #include "platform/file.h"
+#include "tests/support/record_io.h"
 
 namespace testsupport {
 
@@ -91,6 +92,38 @@ bool WriteHeaderRecord(TFieldWriter& w, TObjectInfo& info, const Form& f) {
 bool SchedulerHasActions(const TBookStructOptions& options) {
   return std::any_of(options.Scheduler.Entries.begin(), options.Scheduler.Entries.end(),
                      [](const TSchedulerInfo& e) { return !e.Actions.IsEmpty(); });
+}
+
+// The book options with their scheduler's actions in the form of the version:
+// the record in the newest form around a scheduler written in that form.
+bool WriteOptionsInForm(TFile& file, const TBookStructOptions& options, const Form& f) {
+  constexpr std::size_t kDatesSize = 3 * 16;
+  TBookStructOptions bare(options);
+  for (TSchedulerInfo& entry : bare.Scheduler.Entries) entry.Actions.Flush();
+  const std::string record = Written(bare);
+  const std::string bareScheduler = Written(bare.Scheduler);
+  if (record.size() < kDatesSize + bareScheduler.size()) return false;
+  const std::size_t schedulerAt = record.size() - kDatesSize - bareScheduler.size();
+  bool ok = true;
+  const std::string scheduler = Written(
+      [&](TFieldWriter& w) {
+        const TScheduler& s = options.Scheduler;
+        bool done = w.Int32(TScheduler::kVersion) && w.UInt8(s.AutostartShortcut) && w.UInt8(s.AutostartRunKey) &&
+                    w.String(s.TaskName) && w.Int32(static_cast<std::int32_t>(s.Entries.size()));
+        for (std::size_t i = 0; done && i < s.Entries.size(); ++i) {
+          TSchedulerInfo fields = bare.Scheduler.Entries[i];
+          // The entry without actions starts with an empty list (uint16 0).
+          const std::string rest = Written(fields).substr(2);
+          TSActionStructArrayManager actions(s.Entries[i].Actions);
+          done = WriteActions(w, actions, f) && w.Bytes(rest.data(), rest.size());
+        }
+        return done;
+      },
+      &ok);
+  std::string inForm = record.substr(0, schedulerAt) + scheduler + record.substr(record.size() - kDatesSize);
+  inForm.replace(0, 4, Le32(static_cast<std::uint32_t>(inForm.size())));
+  return ok && file.Seek(kBookOptionsOffset) == kBookOptionsOffset &&
+         file.Write(inForm.data(), inForm.size()) == static_cast<long>(inForm.size());
 }
 
 struct Entry {
@@ -251,10 +284,11 @@ BookBuilder& BookBuilder::Page(std::int32_t id, BookFiller fill) {
 bool BookBuilder::Write(std::string_view path) const {
   const Form form{major_, minor_};
   if (!form.Newer(2, 4)) return false;
-  if (SchedulerHasActions(options_) && !form.Newer(5, 3)) return false;
   TBookWriter writer;
   writer.Book().Options = options_;
   if (!writer.Create(path)) return false;
+  if (!form.Newest() && SchedulerHasActions(options_) && !WriteOptionsInForm(writer.File(), options_, form))
+    return false;
   if (shared_) shared_(writer);
   bool ok = true;
   for (const PagePlan& page : pages_) {

@@ -1,0 +1,68 @@
+// Opening a book in the book object: its own options read in the form of
+// the file's version, and another book taking the place of the open one.
+#include <gtest/gtest.h>
+
+#include "book/action_queue.h"
+#include "tests/book/presentation_fixture.h"
+
+namespace {
+
+using presenttest::PresentedBook;
+using presenttest::TBookPlan;
+
+// A book of version 5.1: its scheduler's actions carry the first string
+// list (from 3.2 on) and the server list (from 5.0 on) but not the second
+// string list (from 5.3 on).
+class OldSchedulerBook : public PresentedBook {
+ protected:
+  TBookPlan Plan() const override {
+    TBookPlan plan;
+    plan.pages = 1;
+    plan.versionMajor = 5;
+    plan.versionMinor = 1;
+    plan.options = [](TBookStructOptions& o) {
+      TSchedulerInfo entry;
+      auto first = std::make_unique<TActionStruct>();
+      first->Kind = 17;
+      first->File1 = "C:\\PROGRAMME\\start.exe";
+      first->Strings1.Add("eins");
+      first->Strings2.Add("nicht in 5.1");
+      entry.Actions.Add(std::move(first));
+      auto second = std::make_unique<TActionStruct>();
+      second->Kind = 18;
+      second->Text = "danach";
+      entry.Actions.Add(std::move(second));
+      entry.Times = "10:00:00";
+      o.Scheduler.Entries = {entry};
+      o.Scheduler.TaskName = "Plan";
+      o.CreatedAt = {2021, 3, 1, 15, 8, 9, 10, 11};
+    };
+    return plan;
+  }
+};
+
+TEST_F(OldSchedulerBook, TheSchedulersActionsAreReadInTheFormOfTheFilesVersion) {
+  const TBookStructOptions& o = book_->Options;
+  EXPECT_EQ(o.VersionMajor, 5);
+  EXPECT_EQ(o.VersionMinor, 1);
+  EXPECT_TRUE(book_->IsFileNewerThan(5, 0));
+  EXPECT_FALSE(book_->IsFileNewerThan(5, 1));
+  ASSERT_EQ(o.Scheduler.Entries.size(), 1u);
+  const TSchedulerInfo& entry = o.Scheduler.Entries[0];
+  ASSERT_EQ(entry.Actions.Count(), 2);
+  const TActionStruct& first = entry.Actions[0];
+  EXPECT_EQ(first.Kind, 17);
+  ASSERT_EQ(first.Strings1.Count(), 1);
+  EXPECT_EQ(first.Strings1.GetAt(0), "eins");
+  // Not stored before 5.3: the list holds the first file.
+  ASSERT_EQ(first.Strings2.Count(), 1);
+  EXPECT_EQ(first.Strings2.GetAt(0), "C:\\PROGRAMME\\start.exe");
+  EXPECT_EQ(entry.Actions[1].Kind, 18);
+  EXPECT_EQ(entry.Actions[1].Text, "danach");
+  // What follows the actions is in its place.
+  EXPECT_EQ(entry.Times, "10:00:00");
+  EXPECT_EQ(o.Scheduler.TaskName, "Plan");
+  EXPECT_EQ(o.CreatedAt, (SYSTEMTIME{2021, 3, 1, 15, 8, 9, 10, 11}));
+}
+
+}  // namespace
