@@ -99,6 +99,7 @@ TActionStruct& TActionStruct::operator=(const TActionStruct& o) {
   Ids = o.Ids;
   PrintInfo = o.PrintInfo ? std::make_unique<TBasePrintOutInfo>(*o.PrintInfo) : nullptr;
   Book = o.Book;
+  Sender = o.Sender;
   Kind = o.Kind;
   TargetId = o.TargetId;
   Flags = o.Flags;

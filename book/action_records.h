@@ -66,6 +66,7 @@ class TActionStruct {
   static constexpr std::int16_t kRunExecutable = 13;
   static constexpr std::int16_t kExportRecord = 84;
   static constexpr std::int16_t kPressButton = -333;
+  static constexpr std::int32_t kSenderBook = -1;
 
   // The defaults; the path modes are the open book's default mode (1 with
   // no book open).
@@ -98,6 +99,9 @@ class TActionStruct {
   std::int16_t Kind = kDefaultKind;
   std::int32_t TargetId = 0;
   TBookStruct* Book = nullptr;  // run time: the book a queued copy was posted for
+  // Run time: who posted the copy, the id of the object whose event fired
+  // it or kSenderBook for the book (menus, palettes, page events, timers).
+  std::int32_t Sender = kSenderBook;
   std::uint32_t Flags = kDefaultFlags;
   std::int32_t Param = 0;
   std::int32_t RangeHigh = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "book/event_actions.h"
 #include "book/object_element.h"
 #include "book/object_manager.h"
 #include "book/object_window.h"
@@ -22,6 +23,7 @@ std::uint8_t TooltipsEnabled = 1;
 TBookStruct::TBookStruct(TObjectWindow* pageWindow, const char* path)
     : PageWindow(pageWindow), clock_([] { return static_cast<std::uint32_t>(GetTickCount()); }) {
   previousOpenBook_ = SetOpenBook(this);
+  objectServices_ = std::make_unique<TBookObjectServices>();
   VisitedPages.reserve(11);
   TickInterval = 125;
 

@@ -26,6 +26,7 @@
 class TObjectManager;
 class TObjectWindow;
 class TObjectElement;
+class TPageObjectServices;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -210,6 +211,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   Clock clock_;
   const TBookStructOptions* readingOptions_ = nullptr;
   std::unique_ptr<TObjectManager> objectManager_;
+  std::unique_ptr<TPageObjectServices> objectServices_;
   std::unique_ptr<TPendingActionQueue> pending_;
   std::unique_ptr<TAnimationList> flcAnimations_;
   std::unique_ptr<TAnimationList> bitmapAnimations_;

@@ -80,7 +80,7 @@ void TBookStruct::AddNewPage(bool markModified) {
 }
 
 std::int32_t TBookStruct::NextMenuEntryId() { return objectManager_ ? objectManager_->NextMenuEntryId() : -1; }
-TPageObjectServices* TBookStruct::PageObjects() { return nullptr; }
+TPageObjectServices* TBookStruct::PageObjects() { return objectServices_.get(); }
 
 void TBookStruct::SetClock(Clock clock) {
   clock_ = clock;

@@ -284,7 +284,8 @@ void TObjectManager::RunMenuCommand(std::int32_t commandId) {
   }
   // The book sends these: no object fired them.
   if (TOpenBook* book = OpenBook())
-    if (TPageObjectServices* services = book->PageObjects()) services->PostEventActions(entry->Actions, 0, nullptr, false);
+    if (TPageObjectServices* services = book->PageObjects())
+      services->PostEventActions(entry->Actions, TActionStruct::kSenderBook, nullptr, false);
 }
 
 bool TObjectManager::GetCommandText(std::int32_t commandId, std::string& text) const {
