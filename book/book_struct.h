@@ -27,6 +27,7 @@ class TObjectManager;
 class TObjectWindow;
 class TObjectElement;
 class TPageObjectServices;
+class TBitmap;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -129,6 +130,10 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // The undo history.
   void PushHistoryStep();
   THistoryStep& GetHistoryStep();
+
+  // The two pictures of an object transition over the area: the page
+  // without the object and with it.
+  void PaintTransitionPictures(TObjectElement& object, const TRect& area, TBitmap& without, TBitmap& with);
 
   // The database entry selection (the database subsystem's part).
   void SelectRecord(std::int32_t entry, bool history);

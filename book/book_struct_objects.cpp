@@ -137,6 +137,30 @@ void TBookStruct::ObjectDisappeared(std::int32_t objectId) {
   object->Hide(false, true);
 }
 
+void TBookStruct::PaintTransitionPictures(TObjectElement& object, const TRect& area, TBitmap& without, TBitmap& with) {
+  if (!objectManager_) return;
+  // Without the object: the page as it is painted, background and the
+  // other objects, with only this one left out.
+  {
+    TMemoryDC dc(without);
+    const std::vector<TObjectElement*> excluded{&object};
+    const TRect client =
+        PageWindow && PageWindow->GetHandle() ? PageWindow->GetClientRect() : TRect(TPoint(), area.Size());
+    objectManager_->PaintObjects(dc, nullptr, area, client, true, nullptr, true, &excluded, 0);
+  }
+  with.Image().fill(Qt::white);
+  if (object.NeedsParentPaint() || object.Info.Type == 0) with.Image() = without.Image().copy();
+  TMemoryDC dc(with);
+  PaintInfo info;
+  info.PaintDC = &dc;
+  info.PaintRect = area;
+  info.PageRect = area;
+  info.OriginX = area.left;
+  info.OriginY = area.top;
+  info.Flags = PaintInfo::kSnapshot | PaintInfo::kPaintInvisible;
+  object.Paint(info);
+}
+
 namespace {
 
 bool SaveBitmapFile(const QImage& image, const std::string& windowsPath) {
@@ -165,36 +189,9 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   }
   if (area.Width() <= 0 || area.Height() <= 0) return;
 
-  // Without the object: the other objects of the area. The page painting
-  // takes this over with the page background.
   TBitmap without(area.Width(), area.Height());
-  without.Image().fill(Qt::white);
-  {
-    TMemoryDC dc(without);
-    PaintInfo info;
-    info.PaintDC = &dc;
-    info.PaintRect = area;
-    info.PageRect = area;
-    info.OriginX = area.left;
-    info.OriginY = area.top;
-    info.Flags = PaintInfo::kSnapshot;
-    for (const auto& other : objectManager_->Objects)
-      if (other && other.get() != object && other->IsVisible() && other->IntersectsRect(area)) other->Paint(info);
-  }
   TBitmap with(area.Width(), area.Height());
-  with.Image().fill(Qt::white);
-  if (object->NeedsParentPaint() || object->Info.Type == 0) with.Image() = without.Image().copy();
-  {
-    TMemoryDC dc(with);
-    PaintInfo info;
-    info.PaintDC = &dc;
-    info.PaintRect = area;
-    info.PageRect = area;
-    info.OriginX = area.left;
-    info.OriginY = area.top;
-    info.Flags = PaintInfo::kSnapshot | PaintInfo::kPaintInvisible;
-    object->Paint(info);
-  }
+  PaintTransitionPictures(*object, area, without, with);
   std::string withoutFile, withFile;
   MakeTempFileName(withoutFile, "zav");
   MakeTempFileName(withFile, "zav");
