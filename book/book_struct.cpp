@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "book/event_actions.h"
+#include "book/frame_options.h"
 #include "book/object_element.h"
 #include "book/object_manager.h"
 #include "book/object_window.h"
@@ -122,6 +123,33 @@ void TBookStruct::OpenFile() {
   }
   if (PageTable.empty()) AddNewPage(false);
   GotoPage(0, false, -1, true, nullptr);
+}
+
+void TBookStruct::LoadProject(const char* path) {
+  if (!path) return;
+  NewBook = 0;
+  CurrentPage = 0;
+  PageValue = -1;
+  Opened = 1;
+  Value1 = 0;
+  Value2 = 0;
+  if (flcAnimations_) flcAnimations_->clear();
+  if (bitmapAnimations_) bitmapAnimations_->clear();
+  if (pending_) pending_->Flush();
+  PageTable.clear();
+  if (objectManager_) {
+    objectManager_->ClearPageObjects();
+    objectManager_->DeleteSharedObjects();
+  }
+  BookFile.reset();
+  PageStartTick = Now();
+  BookPath = path;
+  CurrentBookPath = BookPath;
+  OpenFile();
+  // A book that did not open brought no options of its own.
+  if (Opened)
+    if (TFrameWindow* frame = GetFrameWindow())
+      ApplyWindowOptions(frame, Options, true, (Options.Flags2 & kOpt2SunkenClient) != 0);
 }
 
 // ---- the dispatcher ----

@@ -100,6 +100,10 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TBookStruct& operator=(const TBookStruct&) = delete;
 
   void OpenFile();
+  // Puts the book at the path in this book's place: the pending actions,
+  // animations, page table, pages and file of the open one go, the new one
+  // opens (Opened tells) and its options shape the frame. Nothing for none.
+  void LoadProject(const char* path);
 
   // The dispatcher: 0 keeps the message for the next pass, 1 deletes it.
   int OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg* msg) override;
