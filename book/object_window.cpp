@@ -26,7 +26,8 @@ int EvenUp(int value) { return value + (value & 1); }
 
 // --- life ---------------------------------------------------------------------
 
-TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath) : TWindow(parent, nullptr) {
+TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
+    : TWindow(parent, nullptr), ToolTips(std::make_unique<TToolTipControl>()) {
   Attr.Style |= kStyle;
   if (bookPath) BookPath = std::string(bookPath).substr(0, MAX_PATH - 1);
   // The window sets the cursor itself.
@@ -34,7 +35,8 @@ TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath) : TWindow(pa
   ProgramInfo.Refresh();
 }
 
-TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook) : TWindow(parent, nullptr) {
+TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook)
+    : TWindow(parent, nullptr), ToolTips(std::make_unique<TToolTipControl>()) {
   Attr.Style |= kStyle;
   OwnsBook = ownsBook ? 1 : 0;
   SetCursor(nullptr);
@@ -97,9 +99,21 @@ void TObjectWindow::SetupWindow() {
 }
 
 void TObjectWindow::CleanupWindow() {
+  ToolTips.reset();
   if (GetCapture() == GetHandle()) ::ReleaseCapture();
   TWindow::CleanupWindow();
   if (auto* frame = dynamic_cast<TZAVDecoratedFrame*>(GetParent())) frame->ClientClosed();
+}
+
+bool TObjectWindow::PreProcessMsg(MSG& msg) {
+  if (HasToolTipControl()) ToolTips->RelayEvent(msg);
+  return TWindow::PreProcessMsg(msg);
+}
+
+bool TObjectWindow::HasToolTipControl() const { return ToolTips && GetHandle(); }
+
+void TObjectWindow::ToolTip(TToolTipRequest request, const TToolTipTool& tool) {
+  if (HasToolTipControl()) ToolTips->Request(request, tool);
 }
 
 TObjectManager* TObjectWindow::Manager() const { return CurrentBook ? CurrentBook->ObjectManager() : nullptr; }

@@ -5,11 +5,13 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWidget>
 
 #include "book/background.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
+#include "book/tooltip_control.h"
 #include "tests/book/presentation_fixture.h"
 
 namespace {
@@ -252,6 +254,52 @@ TEST_F(PageWindowTest, TheTransitionLibrarysNotificationsReachTheBookAsKindsFour
   Pass();
   EXPECT_FALSE(object->IsVisible());  // kind 5: it disappeared, its media stopped
   EXPECT_EQ(object->Calls, (std::vector<std::string>{"media 1"}));
+}
+
+TEST_F(PageWindowTest, APlainTooltipShowsWhileTheMouseRestsOnItsObject) {
+  ASSERT_TRUE(page_->HasToolTipControl());
+  TObjectInfo info;
+  info.Set(1, kObjectId, -1, "Feld");
+  info.Placement.Rect = TRect(20, 20, 120, 60);
+  info.Property.Flags |= TProperty::kHasToolTip;
+  info.Property.ToolTip.Text = "Hier geht es weiter";
+  auto* object = new TInputObject(page_, info, nullptr);
+  manager_->InsertObject(object, false);
+  object->SetVisible(false);
+  object->SetVisible(true);
+  ASSERT_EQ(page_->ToolTips->ToolCount(), 1);
+  // The mouse as the pump takes it from the queue.
+  auto moveTo = [&](int x, int y, int waitMs) {
+    page_->PostMessage(WM_MOUSEMOVE, 0, MAKEPOINTLPARAM(x, y));
+    platform::ProcessPendingMessages(waitMs);
+  };
+  constexpr int kRest = TToolTipControl::kInitialDelayMs + 200;
+
+  moveTo(30, 30, 100);
+  EXPECT_FALSE(page_->ToolTips->TipShown());  // not yet
+  platform::ProcessPendingMessages(kRest);
+  ASSERT_TRUE(page_->ToolTips->TipShown());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "Hier geht es weiter");
+
+  // Off the object the tip goes; back on it, it comes again.
+  moveTo(200, 150, 20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(40, 40, kRest);
+  EXPECT_TRUE(page_->ToolTips->TipShown());
+  // A press takes it away until the mouse has left the object.
+  page_->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(40, 40));
+  platform::ProcessPendingMessages(20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(41, 41, kRest);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+
+  // A hidden object has no tool any more.
+  object->SetVisible(false);
+  EXPECT_EQ(page_->ToolTips->ToolCount(), 0);
+  moveTo(200, 150, 20);
+  moveTo(30, 30, kRest);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
 }
 
 TEST_F(PageWindowTest, MenuCommandsInTheirRangeRunTheEntries) {
