@@ -47,6 +47,20 @@ class TInputObject : public TObjectElement {
   std::vector<std::string> Calls;
 };
 
+// Records the deferred refresh's calls.
+class TDeferredObject : public TObjectElement {
+ public:
+  using TObjectElement::TObjectElement;
+  HWND GetHandle() override { return Window ? Window->GetHandle() : nullptr; }
+  bool NeedsParentPaint() override { return Transparent; }
+  void UpdateToolTip() override { Calls.push_back("tooltip"); }
+  void UpdatePlacement() override { Calls.push_back("placement"); }
+  void Refresh(bool erase) override { Calls.push_back(erase ? "refresh erase" : "refresh"); }
+  TWindow* Window = nullptr;
+  bool Transparent = false;
+  std::vector<std::string> Calls;
+};
+
 class PageWindowTest : public PresentedBook {
  protected:
   void SetUp() override {
@@ -240,6 +254,54 @@ TEST_F(PageWindowTest, TimersGoToTheObjectsButTheRefreshAfterAResize) {
   EXPECT_FALSE(page_->DeferredRefreshPending);
   Send(WM_TIMER, 8, 0);
   EXPECT_EQ(object->Calls, (std::vector<std::string>{"timer 8"}));
+}
+
+TEST_F(PageWindowTest, TheDeferredRefreshReachesTheObjectsWaitingForIt) {
+  TWindow own(page_, "Eigenes Fenster");
+  own.Attr.Style = WS_CHILD;
+  ASSERT_TRUE(own.Create());
+  auto make = [&](std::int32_t id, bool transparent, TWindow* window) {
+    TObjectInfo info;
+    info.Set(1, id, -1, "Objekt");
+    info.Placement.Rect = TRect(0, 0, 20, 20);
+    auto* object = new TDeferredObject(page_, info, nullptr);
+    object->Transparent = transparent;
+    object->Window = window;
+    manager_->InsertObject(object, false);
+    return object;
+  };
+  TDeferredObject* opaque = make(81, false, nullptr);
+  TDeferredObject* transparent = make(82, true, nullptr);
+  TDeferredObject* windowed = make(83, true, &own);
+  // One that a page change deleted meanwhile.
+  TObjectInfo goneInfo;
+  goneInfo.Set(1, 84, -1, "Weg");
+  TDeferredObject gone(page_, goneInfo, nullptr);
+
+  book_->Options.Flags1 |= kOptScaleToWindow;
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(window_.cx), static_cast<WORD>(window_.cy)));
+  ASSERT_TRUE(page_->DeferredRefreshPending);
+  DeferredObjects = {windowed, &gone, opaque, transparent};
+  Send(WM_TIMER, TObjectWindow::kDeferredRefreshTimer, 0);
+  EXPECT_FALSE(page_->DeferredRefreshPending);
+  EXPECT_TRUE(DeferredObjects.empty());
+  const std::vector<std::string> both = {"tooltip", "placement"};
+  EXPECT_EQ(opaque->Calls, both);
+  EXPECT_EQ(transparent->Calls, both);  // no window of its own: no refresh
+  EXPECT_EQ(windowed->Calls, (std::vector<std::string>{"tooltip", "placement", "refresh erase"}));
+  EXPECT_TRUE(gone.Calls.empty());
+
+  // When the options no longer follow the window size, the waiting objects
+  // are left alone.
+  opaque->Calls.clear();
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(window_.cx), static_cast<WORD>(window_.cy)));
+  DeferredObjects = {opaque};
+  book_->Options.Flags1 &= ~kOptScaleToWindow;
+  Send(WM_TIMER, TObjectWindow::kDeferredRefreshTimer, 0);
+  EXPECT_FALSE(page_->DeferredRefreshPending);
+  EXPECT_TRUE(opaque->Calls.empty());
+  DeferredObjects.clear();
+  windowed->Window = nullptr;  // the window goes before the page's objects
 }
 
 TEST_F(PageWindowTest, TheTransitionLibrarysNotificationsReachTheBookAsKindsFourAndFive) {
