@@ -98,11 +98,18 @@ TEST_F(EventActionsTest, AnObjectsEventPostsItsMatchingActionsThroughTheBook) {
 }
 
 TEST_F(EventActionsTest, TheBookSendsTheActionsOfAMenuEntry) {
-  TSActionStructArrayManager actions;
-  actions.Add(Action(30, 514));
-  EXPECT_TRUE(book_->PageObjects()->PostEventActions(actions, TActionStruct::kSenderBook, nullptr, false));
+  auto entry = std::make_unique<TZAVMenuData>();
+  entry->CommandId = 150;
+  entry->Flags &= ~TZAVMenuData::kFiresObjectEvent;
+  entry->Actions.Add(Action(30, 514));
+  entry->Actions.Add(Action(31, 514, false));
+  book_->ObjectManager()->PageMenu.Entries.push_back(std::move(entry));
+  book_->ObjectManager()->NextCommandId = 300;
+  page_->SendMessage(WM_COMMAND, 150, 0);
   ASSERT_EQ(Queue().size(), 1u);
+  EXPECT_EQ(Queue()[0]->Action->Kind, 30);
   EXPECT_EQ(Queue()[0]->Action->Sender, TActionStruct::kSenderBook);
+
   TSActionStructArrayManager none;
   EXPECT_FALSE(PostEventActions(none, kObject, nullptr, false));
 }
