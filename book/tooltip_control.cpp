@@ -80,6 +80,10 @@ void TToolTipControl::RelayEvent(const MSG& msg) {
       if (tool >= 0) delay_.start(kInitialDelayMs);
       return;
     }
+    case WM_MOUSELEAVE:
+      Hide();
+      current_ = -1;
+      return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:

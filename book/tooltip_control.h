@@ -4,7 +4,8 @@
 // their own; the page window relays the messages it takes from the queue,
 // and the text of the tool under the resting mouse shows after a short
 // delay, whether the window is active or not, until the mouse leaves the
-// tool, a button is pressed or the text has been shown for a while.
+// tool or the window, a button is pressed or the text has been shown for a
+// while.
 
 #include <QObject>
 #include <QTimer>

@@ -349,6 +349,12 @@ TEST_F(PageWindowTest, APlainTooltipShowsWhileTheMouseRestsOnItsObject) {
   EXPECT_FALSE(page_->ToolTips->TipShown());
   moveTo(40, 40, kRest);
   EXPECT_TRUE(page_->ToolTips->TipShown());
+  // Leaving the window takes it away.
+  page_->PostMessage(WM_MOUSELEAVE, 0, 0);
+  platform::ProcessPendingMessages(20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(40, 40, kRest);
+  EXPECT_TRUE(page_->ToolTips->TipShown());
   // A press takes it away until the mouse has left the object.
   page_->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(40, 40));
   platform::ProcessPendingMessages(20);
