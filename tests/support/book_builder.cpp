@@ -129,15 +129,24 @@ bool WriteOptionsInForm(TFile& file, const TBookStructOptions& options, const Fo
 struct Entry {
   TObjectInfo* Info;
   TData* Data;
+  std::uint64_t InsertionOrder;
 };
 
+// In list order, the kept objects where the manager's writer puts them.
 std::vector<Entry> EntriesOfScope(TObjectManager& m, std::uint32_t scope, bool needData) {
   std::vector<Entry> entries;
   for (const auto& object : m.Objects)
-    if (object && ObjectScope(object->Property()) == scope) entries.push_back({&object->Info, object->Data});
-  for (TKeptObject& kept : m.KeptObjects)
-    if (ObjectScope(kept.Info.Property) == scope && (kept.Data || !needData))
-      entries.push_back({&kept.Info, kept.Data.get()});
+    if (object && ObjectScope(object->Property()) == scope)
+      entries.push_back({&object->Info, object->Data, object->InsertionOrder});
+  for (TKeptObject& kept : m.KeptObjects) {
+    if (ObjectScope(kept.Info.Property) != scope || (!kept.Data && needData)) continue;
+    const std::int16_t layer = kept.Info.Placement.Layer;
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+      const std::int16_t other = e.Info->Placement.Layer;
+      return other > layer || (other == layer && e.InsertionOrder < kept.InsertionOrder);
+    });
+    entries.insert(at, {&kept.Info, kept.Data.get(), kept.InsertionOrder});
+  }
   return entries;
 }
 
