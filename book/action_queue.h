@@ -29,7 +29,7 @@ class TPendingActionQueue {
   // The next key: the counter (back to 0 once it has reached kLastKey),
   // which then counts up.
   std::int32_t NewKey();
-  // The key NewKey gives next.
+  // The key NewKey gives next, without taking it.
   std::int32_t PeekKey() const { return counter_ >= kLastKey ? 0 : counter_; }
   // Inserts in key order (after entries of the same key).
   TActionKeyStruct& Add(std::unique_ptr<TActionKeyStruct> entry);

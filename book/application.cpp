@@ -176,12 +176,14 @@ void TMyApp::InitMainWindow() {
   if (!pageWindow) return EndAtOnce(frame);
 
   frame->ShowWindow(SW_SHOW);
-  if (ProgramInfo.ColorDepth <= 8) {
-    const std::string warning = platform::ReadProfileString(ProgramInfo.ProgramDirText + RuntimeIniName, "MESSAGES",
-                                                            "NOHIGHCOLOR", "", kTaskNameSize);
-    if (!warning.empty() && MessageBox(frame->GetHandle(), warning, ProgramTitle, MB_OKCANCEL) == IDCANCEL)
-      return EndAtOnce(frame);
-  }
+  if (!AcceptColourDepth(frame->GetHandle())) return EndAtOnce(frame);
+}
+
+bool AcceptColourDepth(HWND owner) {
+  if (ProgramInfo.ColorDepth > 8) return true;
+  const std::string warning = platform::ReadProfileString(ProgramInfo.ProgramDirText + RuntimeIniName, "MESSAGES",
+                                                          "NOHIGHCOLOR", "", kTaskNameSize);
+  return warning.empty() || MessageBox(owner, warning, ProgramTitle, MB_OKCANCEL) != IDCANCEL;
 }
 
 // ---- the run ----

@@ -77,5 +77,10 @@ struct TBookPreview {
 // options and the book options; evaluates the target-system conditions.
 TBookPreview PreviewBook(const std::string& path);
 
+// At a colour depth of 8 bits or less, the runtime ini's [MESSAGES]
+// NOHIGHCOLOR warning (when it has one) with OK and Cancel; false when the
+// user cancelled, which ends the program.
+bool AcceptColourDepth(HWND owner);
+
 // The whole run: returns the exit code.
 int OwlMain(int argc, char** argv);

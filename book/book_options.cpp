@@ -236,6 +236,7 @@ TBookStructOptions& TBookStructOptions::operator=(const TBookStructOptions& o) {
   ReservedBytes = o.ReservedBytes;
   if (!OrderOptions) OrderOptions = std::make_unique<TBestellArten>();
   OrderOptions->CopyFrom(o.OrderOptions.get());
+  DisplayModeSwitch = o.DisplayModeSwitch;
   DisplayMode = o.DisplayMode;
   Scheduler = o.Scheduler;
   CreatedAt = o.CreatedAt;

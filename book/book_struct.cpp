@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "book/book_object_services.h"
+#include "book/frame_options.h"
 #include "book/object_element.h"
 #include "book/object_manager.h"
 #include "book/object_window.h"
@@ -23,6 +25,7 @@ std::uint8_t TooltipsEnabled = 1;
 TBookStruct::TBookStruct(TObjectWindow* pageWindow, const char* path)
     : PageWindow(pageWindow), clock_([] { return static_cast<std::uint32_t>(GetTickCount()); }) {
   previousOpenBook_ = SetOpenBook(this);
+  objectServices_ = std::make_unique<TBookObjectServices>();
   VisitedPages.reserve(11);
   TickInterval = 125;
 
@@ -106,7 +109,9 @@ void TBookStruct::OpenFile() {
   }
 
   TBookFile book;
+  readingOptions_ = &book.Options;
   const TBookOpenStatus status = book.Open(BookPath, PageWindow ? PageWindow->GetHandle() : nullptr);
+  readingOptions_ = nullptr;
   Opened = status == TBookOpenStatus::Opened ? 1 : 0;
   if (!Opened) return;
   Header = book.Header;
@@ -123,6 +128,33 @@ void TBookStruct::OpenFile() {
   FontManager.ReadFonts(fonts, true);
   if (PageTable.empty()) AddNewPage(false);
   GotoPage(0, false, -1, true, nullptr);
+}
+
+void TBookStruct::LoadProject(const char* path) {
+  if (!path) return;
+  NewBook = 0;
+  CurrentPage = 0;
+  PageValue = -1;
+  Opened = 1;
+  Value1 = 0;
+  Value2 = 0;
+  if (flcAnimations_) flcAnimations_->clear();
+  if (bitmapAnimations_) bitmapAnimations_->clear();
+  if (pending_) pending_->Flush();
+  PageTable.clear();
+  if (objectManager_) {
+    objectManager_->ClearPageObjects();
+    objectManager_->DeleteSharedObjects();
+  }
+  BookFile.reset();
+  PageStartTick = Now();
+  BookPath = path;
+  CurrentBookPath = BookPath;
+  OpenFile();
+  // A book that did not open brought no options of its own.
+  if (Opened)
+    if (TFrameWindow* frame = GetFrameWindow())
+      ApplyWindowOptions(frame, Options, true, (Options.Flags2 & kOpt2SunkenClient) != 0);
 }
 
 // ---- the dispatcher ----

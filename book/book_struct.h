@@ -27,6 +27,8 @@
 class TObjectManager;
 class TObjectWindow;
 class TObjectElement;
+class TPageObjectServices;
+class TBitmap;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -99,6 +101,10 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TBookStruct& operator=(const TBookStruct&) = delete;
 
   void OpenFile();
+  // Puts the book at the path in this book's place: the pending actions,
+  // animations, page table, pages and file of the open one go, the new one
+  // opens (Opened tells) and its options shape the frame. Nothing for none.
+  void LoadProject(const char* path);
 
   // The dispatcher: 0 keeps the message for the next pass, 1 deletes it.
   int OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg* msg) override;
@@ -117,7 +123,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool GetPageId(std::int32_t index, std::int32_t& id) const;
   bool FindPageIndex(std::int32_t pageId, std::int32_t& index) const;
   TBookStructOptions& GetEffectiveOptions();
-  bool IsFileOlderThan(int major, int minor) const { return Options.IsOlderThan(major, minor); }
+  bool IsFileOlderThan(int major, int minor) const { return FileOptions().IsOlderThan(major, minor); }
   void RedrawPage();
   // Adds an empty first page to a book without pages.
   void AddNewPage(bool markModified);
@@ -129,6 +135,10 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // The undo history.
   void PushHistoryStep();
   THistoryStep& GetHistoryStep();
+
+  // The two pictures of an object transition over the area: the page
+  // without the object and with it.
+  void PaintTransitionPictures(TObjectElement& object, const TRect& area, TBitmap& without, TBitmap& with);
 
   // The database entry selection (the database subsystem's part).
   void SelectRecord(std::int32_t entry, bool history);
@@ -142,8 +152,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void SetClock(Clock clock);
 
   // TOpenBook.
-  bool IsFileNewerThan(int major, int minor) const override { return Options.IsNewerThan(major, minor); }
-  std::int16_t DefaultPathMode() const override { return Options.DefaultFileMode; }
+  bool IsFileNewerThan(int major, int minor) const override { return FileOptions().IsNewerThan(major, minor); }
+  std::int16_t DefaultPathMode() const override { return FileOptions().DefaultFileMode; }
   void ResolvePath(std::string& path, int pathMode, bool markUsed) override;
   void ResolveFile(TContainerActionInfo* info, std::string& path, const std::int16_t* mode,
                    const std::string* subfolder) override;
@@ -210,8 +220,14 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // Posts the appearance and disappearance of each object of the page.
   void ScheduleObjectTiming();
 
+  // The options the book's version comes from: while a file's own options
+  // are read (their scheduler's actions follow the file's version), those.
+  const TBookStructOptions& FileOptions() const { return readingOptions_ ? *readingOptions_ : Options; }
+
   Clock clock_;
+  const TBookStructOptions* readingOptions_ = nullptr;
   std::unique_ptr<TObjectManager> objectManager_;
+  std::unique_ptr<TPageObjectServices> objectServices_;
   std::unique_ptr<TPendingActionQueue> pending_;
   std::unique_ptr<TAnimationList> flcAnimations_;
   std::unique_ptr<TAnimationList> bitmapAnimations_;

@@ -81,24 +81,7 @@ void TBookStruct::AddNewPage(bool markModified) {
 }
 
 std::int32_t TBookStruct::NextMenuEntryId() { return objectManager_ ? objectManager_->NextMenuEntryId() : -1; }
-namespace {
-
-// The posting of the page objects' event actions, which the actions
-// subsystem does for the open book.
-class TEventActionPosting : public TPageObjectServices {
- public:
-  bool PostEventActions(TSActionStructArrayManager& actions, std::int32_t senderId, const TActionEvent* event,
-                        bool testOnly) override {
-    return ::PostEventActions(CurrentBook, actions, senderId, event, testOnly);
-  }
-};
-
-}  // namespace
-
-TPageObjectServices* TBookStruct::PageObjects() {
-  static TEventActionPosting posting;
-  return &posting;
-}
+TPageObjectServices* TBookStruct::PageObjects() { return objectServices_.get(); }
 
 void TBookStruct::SetClock(Clock clock) {
   clock_ = clock;
@@ -155,6 +138,30 @@ void TBookStruct::ObjectDisappeared(std::int32_t objectId) {
   object->Hide(false, true);
 }
 
+void TBookStruct::PaintTransitionPictures(TObjectElement& object, const TRect& area, TBitmap& without, TBitmap& with) {
+  if (!objectManager_) return;
+  // Without the object: the page as it is painted, background and the
+  // other objects, with only this one left out.
+  {
+    TMemoryDC dc(without);
+    const std::vector<TObjectElement*> excluded{&object};
+    const TRect client =
+        PageWindow && PageWindow->GetHandle() ? PageWindow->GetClientRect() : TRect(TPoint(), area.Size());
+    objectManager_->PaintObjects(dc, nullptr, area, client, true, nullptr, true, &excluded, 0);
+  }
+  with.Image().fill(Qt::white);
+  if (object.NeedsParentPaint() || object.Info.Type == 0) with.Image() = without.Image().copy();
+  TMemoryDC dc(with);
+  PaintInfo info;
+  info.PaintDC = &dc;
+  info.PaintRect = area;
+  info.PageRect = area;
+  info.OriginX = area.left;
+  info.OriginY = area.top;
+  info.Flags = PaintInfo::kSnapshot | PaintInfo::kPaintInvisible;
+  object.Paint(info);
+}
+
 namespace {
 
 bool SaveBitmapFile(const QImage& image, const std::string& windowsPath) {
@@ -183,36 +190,9 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   }
   if (area.Width() <= 0 || area.Height() <= 0) return;
 
-  // Without the object: the other objects of the area. The page painting
-  // takes this over with the page background.
   TBitmap without(area.Width(), area.Height());
-  without.Image().fill(Qt::white);
-  {
-    TMemoryDC dc(without);
-    PaintInfo info;
-    info.PaintDC = &dc;
-    info.PaintRect = area;
-    info.PageRect = area;
-    info.OriginX = area.left;
-    info.OriginY = area.top;
-    info.Flags = PaintInfo::kSnapshot;
-    for (const auto& other : objectManager_->Objects)
-      if (other && other.get() != object && other->IsVisible() && other->IntersectsRect(area)) other->Paint(info);
-  }
   TBitmap with(area.Width(), area.Height());
-  with.Image().fill(Qt::white);
-  if (object->NeedsParentPaint() || object->Info.Type == 0) with.Image() = without.Image().copy();
-  {
-    TMemoryDC dc(with);
-    PaintInfo info;
-    info.PaintDC = &dc;
-    info.PaintRect = area;
-    info.PageRect = area;
-    info.OriginX = area.left;
-    info.OriginY = area.top;
-    info.Flags = PaintInfo::kSnapshot | PaintInfo::kPaintInvisible;
-    object->Paint(info);
-  }
+  PaintTransitionPictures(*object, area, without, with);
   std::string withoutFile, withFile;
   MakeTempFileName(withoutFile, "zav");
   MakeTempFileName(withFile, "zav");

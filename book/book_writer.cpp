@@ -44,7 +44,7 @@ void TBookWriter::AddObject(const TObjectInfo& info, std::unique_ptr<TData> data
     if (m.CreateObject(copy, data.get(), false)) data.release();
     return;
   }
-  m.KeptObjects.push_back({copy, std::move(data), -1});
+  m.KeepObject(copy, std::move(data), -1);
 }
 
 bool TBookWriter::SetPageData(std::int32_t id, std::unique_ptr<TData> data) {

@@ -211,7 +211,9 @@ int ReadMenu(TZAVMenuDataManager& menu, TFieldReader& r, bool wide, bool without
     if (!withoutActive && !r.UInt16(menu.Active)) return -1;
     if (!r.Int16(count)) return -1;
   }
-  if (count < 0 || static_cast<std::uint64_t>(count) * kMinStoredEntry > r.Remaining()) return -1;
+  // A negative count means no entries, not damage.
+  if (count < 0) return 0;
+  if (static_cast<std::uint64_t>(count) * kMinStoredEntry > r.Remaining()) return -1;
   for (int i = 0; i < count; ++i) {
     auto entry = std::make_unique<TZAVMenuData>();
     if (!entry->Read(r)) return -1;

@@ -171,6 +171,9 @@ class TObjectElement {
   std::int32_t DataOffset = -1;
   std::uint8_t KindByte = 0;  // for the kinds
   std::string KindText;       // for the kinds
+  // When the object manager inserted it (later: higher), so that the
+  // objects it keeps as records are written back in their place.
+  std::uint64_t InsertionOrder = 0;
 
  protected:
   // The page window's services when the parent is the page window.

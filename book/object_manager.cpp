@@ -120,11 +120,16 @@ void TObjectManager::InsertObject(TObjectElement* object, bool isNew) {
     }
     BookModified = 1;
   }
+  object->InsertionOrder = ++InsertionCounter;
   const std::int16_t layer = object->Info.Placement.Layer;
   auto at = std::find_if(Objects.begin(), Objects.end(), [layer](const std::unique_ptr<TObjectElement>& o) {
     return o && o->Info.Placement.Layer >= layer;
   });
   Objects.insert(at, std::move(owned));
+}
+
+void TObjectManager::KeepObject(TObjectInfo info, std::unique_ptr<TData> data, std::int32_t dataOffset) {
+  KeptObjects.push_back({std::move(info), std::move(data), dataOffset, ++InsertionCounter});
 }
 
 TObjectElement* TObjectManager::CloneObject(const TObjectElement* object) {

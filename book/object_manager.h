@@ -53,6 +53,8 @@ struct TKeptObject {
   // None for a shared object with page data between pages.
   std::unique_ptr<TData> Data;
   std::int32_t DataOffset = -1;
+  // Counted with the objects' InsertionOrder: where it stands among them.
+  std::uint64_t InsertionOrder = 0;
 };
 
 // One default record and header per object type, read from "STANDARD.DAT"
@@ -114,6 +116,9 @@ class TObjectManager {
   std::int32_t NextObjectId(std::int16_t type) const;
   // Takes the object; with isNew it gets its id and creation time.
   void InsertObject(TObjectElement* object, bool isNew);
+  // Keeps an object of a kind not built as its records, standing where
+  // InsertObject would have put it.
+  void KeepObject(TObjectInfo info, std::unique_ptr<TData> data, std::int32_t dataOffset);
   // A copy of the same type from the object's header and a copy of its
   // record; not inserted.
   TObjectElement* CloneObject(const TObjectElement* object);
@@ -308,6 +313,8 @@ class TObjectManager {
   TBalloonHelpState Balloon;
   std::int32_t NextCommandId = kFirstCommandId;
   std::int32_t MenuEntryCounter = 0;
+  // Counts the insertions into Objects and KeptObjects.
+  std::uint64_t InsertionCounter = 0;
   // The book's options, which pages without their own use; none: defaults.
   const TBookStructOptions* BookOptions = nullptr;
   // The editor's dot grid.

@@ -39,7 +39,7 @@ TPageScrollerCreator SetPageScrollerCreator(TPageScrollerCreator creator) {
 // --- life ---------------------------------------------------------------------
 
 TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
-    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
+    : TWindow(parent, nullptr), ToolTips(std::make_unique<TToolTipControl>()), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   if (bookPath) BookPath = std::string(bookPath).substr(0, MAX_PATH - 1);
   // The window sets the cursor itself.
@@ -48,7 +48,7 @@ TObjectWindow::TObjectWindow(TWindow* parent, const char* bookPath)
 }
 
 TObjectWindow::TObjectWindow(TWindow* parent, bool ownsBook)
-    : TWindow(parent, nullptr), scrollerOwner_(MakeScroller(this)) {
+    : TWindow(parent, nullptr), ToolTips(std::make_unique<TToolTipControl>()), scrollerOwner_(MakeScroller(this)) {
   Attr.Style |= kStyle;
   OwnsBook = ownsBook ? 1 : 0;
   SetCursor(nullptr);
@@ -111,9 +111,21 @@ void TObjectWindow::SetupWindow() {
 }
 
 void TObjectWindow::CleanupWindow() {
+  ToolTips.reset();
   if (GetCapture() == GetHandle()) ::ReleaseCapture();
   TWindow::CleanupWindow();
   if (auto* frame = dynamic_cast<TZAVDecoratedFrame*>(GetParent())) frame->ClientClosed();
+}
+
+bool TObjectWindow::PreProcessMsg(MSG& msg) {
+  if (HasToolTipControl()) ToolTips->RelayEvent(msg);
+  return TWindow::PreProcessMsg(msg);
+}
+
+bool TObjectWindow::HasToolTipControl() const { return ToolTips && GetHandle(); }
+
+void TObjectWindow::ToolTip(TToolTipRequest request, const TToolTipTool& tool) {
+  if (HasToolTipControl()) ToolTips->Request(request, tool);
 }
 
 TObjectManager* TObjectWindow::Manager() const { return CurrentBook ? CurrentBook->ObjectManager() : nullptr; }

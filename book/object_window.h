@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "book/page_window_services.h"
+#include "book/tooltip_control.h"
 #include "platform/gdi/objects.h"
 #include "platform/window/scroller.h"
 #include "platform/window/window.h"
@@ -57,6 +58,8 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
 
   void SetupWindow() override;
   void CleanupWindow() override;
+  // Relays the message to the tooltip control first.
+  bool PreProcessMsg(MSG& msg) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
 
   // Shows or hides the bars that the effective options ask for and sets
@@ -96,12 +99,14 @@ class TObjectWindow : public TWindow, public TPageWindowServices {
 
   // TPageWindowServices.
   bool GetScrollPixels(TPoint& origin) const override;
-  bool HasToolTipControl() const override { return false; }
-  void ToolTip(TToolTipRequest, const TToolTipTool&) override {}
+  bool HasToolTipControl() const override;
+  void ToolTip(TToolTipRequest request, const TToolTipTool& tool) override;
   // None: the window layer draws a window only in its paint, so objects
   // that would draw at once repaint their place instead.
   std::unique_ptr<TDC> ClientDC() override { return nullptr; }
 
+  // Made with the window, forgotten when it is cleaned up.
+  std::unique_ptr<TToolTipControl> ToolTips;
   void* DrawDib = nullptr;  // no DrawDib service here: objects draw DIBs themselves
   std::uint8_t OwnsBook = 1;
   std::string BookPath;  // empty: an empty book

@@ -99,7 +99,7 @@ bool TObjectManager::ReadObjectEntry(TFieldReader& reader, bool headerOnly, cons
   if (!ReadObjectHeaderRecord(reader, info) || !IsValidObjectType(info.Type)) return false;
   if (headerOnly) {
     if (!IsObjectKindBuilt(info.Type)) {
-      KeptObjects.push_back({std::move(info), nullptr, -1});
+      KeepObject(std::move(info), nullptr, -1);
       return true;
     }
     return CreateObject(info, nullptr, false) != nullptr;
@@ -109,7 +109,7 @@ bool TObjectManager::ReadObjectEntry(TFieldReader& reader, bool headerOnly, cons
   if (!data || !data->Read(reader)) return false;
   const std::int32_t storedAt = Fits32(dataOffset) ? static_cast<std::int32_t>(dataOffset) : -1;
   if (!IsObjectKindBuilt(info.Type)) {
-    KeptObjects.push_back({std::move(info), std::move(data), storedAt});
+    KeepObject(std::move(info), std::move(data), storedAt);
     return true;
   }
   const TRect stored = info.Placement.Rect;
@@ -249,15 +249,25 @@ namespace {
 struct TListEntry {
   TObjectInfo* Info;
   TData* Data;
+  std::uint64_t InsertionOrder;
 };
 
+// A kept object stands where the list's insertion rule would have put it:
+// after the lower layers, and within its layer after those inserted later.
 std::vector<TListEntry> EntriesOfScope(TObjectManager& manager, std::uint32_t scope, bool keptNeedData) {
   std::vector<TListEntry> entries;
   for (const auto& object : manager.Objects)
-    if (object && ObjectScope(object->Property()) == scope) entries.push_back({&object->Info, object->Data});
-  for (TKeptObject& kept : manager.KeptObjects)
-    if (ObjectScope(kept.Info.Property) == scope && (kept.Data || !keptNeedData))
-      entries.push_back({&kept.Info, kept.Data.get()});
+    if (object && ObjectScope(object->Property()) == scope)
+      entries.push_back({&object->Info, object->Data, object->InsertionOrder});
+  for (TKeptObject& kept : manager.KeptObjects) {
+    if (ObjectScope(kept.Info.Property) != scope || (!kept.Data && keptNeedData)) continue;
+    const std::int16_t layer = kept.Info.Placement.Layer;
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const TListEntry& e) {
+      const std::int16_t other = e.Info->Placement.Layer;
+      return other > layer || (other == layer && e.InsertionOrder < kept.InsertionOrder);
+    });
+    entries.insert(at, {&kept.Info, kept.Data.get(), kept.InsertionOrder});
+  }
   return entries;
 }
 

@@ -175,7 +175,8 @@ constexpr COLORREF kLinealMarkerColor = 0x0000FF;
 constexpr COLORREF kLinealMarkerColorSel = 0xFF0000;
 constexpr std::uint16_t kPcdBaseResolution = 3;
 
-std::string EditorIni(const char* iniPath) { return iniPath ? iniPath : SharedIniName; }
+// Without a path: the shared ini in the Windows folder.
+std::string EditorIni(const char* iniPath) { return iniPath ? iniPath : ProgramInfo.WindowsDir + SharedIniName; }
 
 }  // namespace
 

@@ -51,6 +51,7 @@ struct TRunResult {
   bool shown = false;           // a frame was on screen
   bool clientIsPageWindow = false;
   bool bookOpened = false;
+  bool clientEdge = false;       // the page window's sunken edge
   std::string caption;
   TRect frameRect;
   std::string bookPath;
@@ -104,6 +105,7 @@ class ApplicationTest : public ::testing::Test {
         result.frameRect = TRect(at.x(), at.y(), at.x() + size.width(), at.y() + size.height());
         auto* page = dynamic_cast<TObjectWindow*>(frame->GetClientWindow());
         result.clientIsPageWindow = page && page->GetHandle();
+        result.clientEdge = page && (page->GetExStyle() & WS_EX_CLIENTEDGE);
         result.bookOpened = CurrentBook && CurrentBook->Opened && CurrentBook->PageWindow == page;
         result.bookPath = CurrentBookPath;
         if (CurrentBook && CurrentBook->ObjectManager()) {
@@ -185,6 +187,53 @@ TEST_F(ApplicationTest, TheFirstPagesOwnOptionsShapeTheFrame) {
   EXPECT_EQ(run.caption, "Erste Seite");
   EXPECT_EQ(run.frameRect.Width(), 320);
   EXPECT_EQ(run.frameRect.Height(), 200);
+}
+
+TEST_F(ApplicationTest, ABookWithPalettesGivesThePageWindowASunkenEdge) {
+  TBookPlan sunken;
+  sunken.flags2 = kOpt2SunkenClient;
+  for (const bool edge : {false, true}) {
+    SCOPED_TRACE(edge);
+    const TRunResult run = Run("\"" + Book(edge ? "kante.zrt" : "flach.zrt", edge ? sunken : TBookPlan{}) + "\"");
+    ASSERT_TRUE(run.shown);
+    EXPECT_EQ(run.clientEdge, edge);
+  }
+}
+
+TEST_F(ApplicationTest, TheColourWarningComesOnlyAtEightBitsAndItsCancelEnds) {
+  const TInfoStruct saved = ProgramInfo;
+  ProgramInfo.ProgramDirText = dir_.Win() + "\\";
+  const std::string warning = "Bitte stellen Sie mehr Farben ein.";
+  struct Case {
+    const char* name;
+    int depth;
+    bool keyThere;
+    int answer;  // when the box shows
+    bool accepted;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"8 bits, cancelled", 8, true, IDCANCEL, false, true},
+      {"8 bits, confirmed", 8, true, IDOK, true, true},
+      {"4 bits, cancelled", 4, true, IDCANCEL, false, true},
+      {"8 bits without the key", 8, false, IDCANCEL, true, false},
+      {"24 bits", 24, true, IDCANCEL, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("ZAVRUN32.INI", c.keyThere ? "[MESSAGES]\r\nNOHIGHCOLOR=" + warning + "\r\n" : "[MESSAGES]\r\n");
+    ProgramInfo.ColorDepth = c.depth;
+    answers_.Boxes.Clear();
+    if (c.shown) answers_.Boxes.Answer(c.answer);
+    EXPECT_EQ(AcceptColourDepth(nullptr), c.accepted);
+    ASSERT_EQ(answers_.Boxes.Shown().size(), c.shown ? 1u : 0u);
+    if (c.shown) {
+      EXPECT_EQ(answers_.Boxes.Shown()[0].text, warning);
+      EXPECT_EQ(answers_.Boxes.Shown()[0].caption, ProgramTitle);
+      EXPECT_EQ(answers_.Boxes.Shown()[0].Buttons(), static_cast<UINT>(MB_OKCANCEL));
+    }
+  }
+  ProgramInfo = saved;
 }
 
 TEST_F(ApplicationTest, ABookWithoutPagesGetsAnEmptyFirstPage) {

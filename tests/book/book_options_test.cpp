@@ -167,6 +167,27 @@ TEST(BookOptions, WrittenRecordReadsBackEqualWithItsLength) {
   EXPECT_EQ(Written(read).size(), bytes.size());
 }
 
+TEST(BookOptions, CopiesKeepEveryStoredField) {
+  TBookStructOptions source = Filled();
+  source.RecordLength = 777;
+  source.Password = "geheim";
+  source.Scheduler.Entries[0].Actions.Add(std::make_unique<TActionStruct>());
+
+  const TBookStructOptions copied(source);
+  ExpectSameStoredFields(copied, source);
+  TBookStructOptions assigned;
+  assigned = source;
+  ExpectSameStoredFields(assigned, source);
+  TBookStructOptions viaAssign;
+  viaAssign.Assign(source);
+  ExpectSameStoredFields(viaAssign, source);
+
+  // The order options are a copy of their own.
+  EXPECT_NE(assigned.OrderOptions.get(), source.OrderOptions.get());
+  source.OrderOptions->Subject = "anders";
+  EXPECT_EQ(assigned.OrderOptions->Subject, "Katalogbestellung");
+}
+
 TEST(BookOptions, WriterFillsTheCreationTimeOnce) {
   TBookStructOptions o;
   Written(o);

@@ -1,9 +1,14 @@
 // The dispatcher's kinds that act on page objects: showing, the ends of
 // their transitions, transitions that start, and balloon help for the
 // object under the mouse.
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include "book/background.h"
 #include "book/object_element.h"
+#include "book/paint_info.h"
+#include "platform/gdi/objects.h"
 #include "book/transition_manager.h"
 #include "platform/fxkit/fxkit.h"
 #include "tests/book/presentation_fixture.h"
@@ -24,12 +29,33 @@ class TMediaObject : public TObjectElement {
   std::vector<std::pair<int, int>> Commands;
 };
 
+// Paints its rectangle in one colour.
+class TColourObject : public TObjectElement {
+ public:
+  TColourObject(TWindow* parent, std::int32_t id, const TRect& rect, COLORREF colour)
+      : TObjectElement(parent, testsupport::ObjectHeader(1, id, rect), nullptr), Colour(colour) {}
+  void Paint(PaintInfo& info) override {
+    if ((!Visible && !(info.Flags & PaintInfo::kPaintInvisible)) || !info.PaintDC) return;
+    info.PaintDC->FillRect(Rect().OffsetBy(-info.OriginX, -info.OriginY), TBrush(Colour));
+  }
+  COLORREF Colour;
+};
+
+constexpr COLORREF kPageBlue = 0xFF0000;
+
+COLORREF PixelAt(TBitmap& bitmap, int x, int y) {
+  const QColor c = bitmap.Image().pixelColor(x, y);
+  return static_cast<COLORREF>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
 class DispatcherObjectsTest : public PresentedBook {
  protected:
   TBookPlan Plan() const override {
     TBookPlan plan;
     plan.fillPage = [](int index, TBookWriter& w) {
       if (index != 0) return;
+      w.Objects().PageBackground.Kind = TBackground::kColour;
+      w.Objects().PageBackground.Colour1 = static_cast<std::int32_t>(kPageBlue);
       TObjectInfo balloon = testsupport::ObjectHeader(24, kBalloonObject, TRect(10, 10, 110, 40));
       balloon.Property.Flags |= TProperty::kHasToolTip;
       balloon.Property.ToolTip.Flags |= TToolTipInfo::kBalloon;
@@ -145,6 +171,28 @@ TEST_F(DispatcherObjectsTest, AnObjectTransitionEndsInTheAppearanceOrTheDisappea
   Pass();
   Pass();
   EXPECT_TRUE(marker->IsVisible());
+}
+
+TEST_F(DispatcherObjectsTest, TheTransitionsPicturesShowThePageWithoutAndWithTheObject) {
+  // The object (red) with another one (green) overlapping its lower right.
+  auto* object = new TColourObject(page_, 60, TRect(20, 20, 60, 60), 0x0000FF);
+  auto* other = new TColourObject(page_, 61, TRect(40, 40, 80, 80), 0x00FF00);
+  manager_->InsertObject(object, false);
+  manager_->InsertObject(other, false);
+  other->SetVisible(true);
+  object->SetVisible(false);
+  const TRect area(20, 20, 60, 60);
+  TBitmap without(area.Width(), area.Height());
+  TBitmap with(area.Width(), area.Height());
+  book_->PaintTransitionPictures(*object, area, without, with);
+
+  // Without it: the page background and the other object.
+  EXPECT_EQ(PixelAt(without, 5, 5), kPageBlue);
+  EXPECT_EQ(PixelAt(without, 19, 19), kPageBlue);
+  EXPECT_EQ(PixelAt(without, 20, 20), 0x00FF00u);
+  EXPECT_EQ(PixelAt(without, 39, 39), 0x00FF00u);
+  // With it: the object over its whole area.
+  for (const TPoint& p : {TPoint(0, 0), TPoint(39, 39), TPoint(25, 25)}) EXPECT_EQ(PixelAt(with, p.x, p.y), 0x0000FFu);
 }
 
 TEST_F(DispatcherObjectsTest, ABalloonOpensOnlyAfterTheMouseRestedFourHundredMilliseconds) {

@@ -3,13 +3,35 @@
 // changes, the page change that clears every pending message but the tick.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "book/object_element.h"
+#include "tests/book/book_fixture.h"
 #include "tests/book/presentation_fixture.h"
 
 namespace {
 
 using presenttest::PresentedBook;
 using presenttest::TRecordingInterpreter;
+
+// Counts its animation steps.
+class TAnimatedObject : public TObjectElement {
+ public:
+  TAnimatedObject(TWindow* parent, std::int32_t id)
+      : TObjectElement(parent, testsupport::ObjectHeader(10, id, TRect(0, 0, 10, 10)), nullptr) {}
+  void AnimationTick(const TSysTimeManagerMsg& m) override { Steps.push_back(m.Kind); }
+  std::vector<std::int32_t> Steps;
+};
+
+// Counts the questions for the current entry.
+class TAskedDatabase : public booktest::TTestDatabase {
+ public:
+  bool CurrentRecord(std::int32_t& entry, std::int32_t& key) override {
+    ++Asked;
+    return TTestDatabase::CurrentRecord(entry, key);
+  }
+  int Asked = 0;
+};
 
 class DispatcherTest : public PresentedBook {
  protected:
@@ -38,6 +60,28 @@ class DispatcherTest : public PresentedBook {
     m.Param3 = p3;
     Post(m);
     Pass();
+  }
+  void PostKind(std::int32_t kind, std::int32_t value1 = 0) {
+    TSysTimeManagerMsg m = Message(kind);
+    m.Value1 = value1;
+    Post(m);
+    Pass();
+  }
+  // A queued action of a kind for an object.
+  std::int32_t QueueFor(std::int16_t kind, std::int32_t target) {
+    auto entry = std::make_unique<TActionKeyStruct>();
+    entry->Action = std::make_unique<TActionStruct>();
+    entry->Action->Kind = kind;
+    entry->Action->TargetId = target;
+    entry->Key = PendingActionQueue->NewKey();
+    const std::int32_t key = entry->Key;
+    PendingActionQueue->Add(std::move(entry));
+    return key;
+  }
+  std::vector<std::int32_t> QueuedKeys() {
+    std::vector<std::int32_t> keys;
+    for (const auto& e : PendingActionQueue->Entries()) keys.push_back(e->Key);
+    return keys;
   }
   int Pending(std::int32_t kind) {
     int n = 0;
@@ -179,6 +223,70 @@ TEST_F(DispatcherTest, DesignModeLeavesEveryKindButShowObjectAlone) {
   DesignMode = 0;
   EXPECT_EQ(book_->CurrentPage, 0);
   EXPECT_EQ(Pending(kTimerGotoPage), 0);
+}
+
+TEST_F(DispatcherTest, AnimationKindsStepTheObjectInTheirOwnList) {
+  TAnimatedObject flc(page_, 31), bitmap(page_, 32);
+  FlcAnimations->push_back(std::make_unique<TAnimationEntry>(TAnimationEntry{&flc}));
+  BitmapAnimations->push_back(std::make_unique<TAnimationEntry>(TAnimationEntry{&bitmap}));
+  struct Case {
+    std::int32_t kind, object;
+    std::vector<std::int32_t> flcSteps, bitmapSteps;
+  };
+  const std::vector<Case> cases = {
+      {kTimerFlcAnimation, 31, {kTimerFlcAnimation}, {}},
+      {kTimerFlcAnimation, 32, {kTimerFlcAnimation}, {}},  // not in the FLC list
+      {kTimerBitmapAnimation, 32, {kTimerFlcAnimation}, {kTimerBitmapAnimation}},
+      {kTimerBitmapAnimation, 31, {kTimerFlcAnimation}, {kTimerBitmapAnimation}},
+      {kTimerBitmapAnimation, 99, {kTimerFlcAnimation}, {kTimerBitmapAnimation}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " for " + std::to_string(c.object));
+    PostKind(c.kind, c.object);
+    EXPECT_EQ(flc.Steps, c.flcSteps);
+    EXPECT_EQ(bitmap.Steps, c.bitmapSteps);
+    EXPECT_EQ(ActiveKinds(), std::vector<std::int32_t>{kTimerTick});  // each message goes
+  }
+  FlcAnimations->clear();
+  BitmapAnimations->clear();
+}
+
+TEST_F(DispatcherTest, AMediaEndTakesTheWaitingStartOfItsObjectOutOfTheQueue) {
+  QueueFor(0, 40);  // the first start of object 40
+  const std::int32_t stop = QueueFor(1, 40);
+  const std::int32_t otherStart = QueueFor(0, 41);
+  const std::int32_t secondStart = QueueFor(0, 40);
+  PostKind(kTimerMediaEnded, 40);
+  EXPECT_EQ(QueuedKeys(), (std::vector<std::int32_t>{stop, otherStart, secondStart}));
+  PostKind(kTimerMediaEnded, 40);
+  EXPECT_EQ(QueuedKeys(), (std::vector<std::int32_t>{stop, otherStart}));
+  PostKind(kTimerMediaEnded, 42);
+  EXPECT_EQ(QueuedKeys(), (std::vector<std::int32_t>{stop, otherStart}));
+}
+
+TEST_F(DispatcherTest, ARedrawTakesTheFrameOutOfTheTopUnlessTheOptionsWantItThere) {
+  auto onTop = [&] { return frame_->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+  frame_->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_TRUE(onTop());
+  book_->Options.Flags1 |= kOptTopMost;
+  PostKind(kTimerRedraw);
+  EXPECT_TRUE(onTop());
+  book_->Options.Flags1 &= ~kOptTopMost;
+  PostKind(kTimerRedraw);
+  EXPECT_FALSE(onTop());
+  EXPECT_EQ(ActiveKinds(), std::vector<std::int32_t>{kTimerTick});
+}
+
+TEST_F(DispatcherTest, TheCurrentEntryIsSelectedAgainOnlyByItsKind) {
+  TAskedDatabase database;
+  database.CurrentEntry = 12;
+  book_->DatabaseAccess = &database;
+  PostKind(kTimerRedraw);
+  EXPECT_EQ(database.Asked, 0);
+  PostKind(kTimerReselectRecord);
+  EXPECT_EQ(database.Asked, 1);
+  EXPECT_EQ(ActiveKinds(), std::vector<std::int32_t>{kTimerTick});
+  book_->DatabaseAccess = nullptr;
 }
 
 }  // namespace

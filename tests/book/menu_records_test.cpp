@@ -186,10 +186,26 @@ TEST(Menu, CountForms) {
   EXPECT_TRUE(ReadFrom(header + Le16(1) + entry, [&](TFieldReader& r) { return ReadMenu(narrow, r, false, true) == 1; },
                        &consumed));
   EXPECT_EQ(consumed, 18u + 2u + entry.size());
-  // A count that is negative as int16, or that the bytes cannot hold, is damage.
+  // A count that is negative as int16 reads no entry and the reader goes on
+  // right after it, in both forms.
+  struct NegativeCase {
+    const char* name;
+    std::string count;
+    bool wide;
+  };
+  for (const NegativeCase& c : {NegativeCase{"narrow", Le16(1) + Le16(0x8000), false},
+                                NegativeCase{"wide", Le32(0x0001FFFF), true}}) {
+    SCOPED_TRACE(c.name);
+    TZAVMenuDataManager negative;
+    negative.Entries.push_back(Entry("0;0;-1;-1;", "alt"));
+    consumed = 0;
+    EXPECT_TRUE(ReadFrom(header + c.count + entry,
+                         [&](TFieldReader& r) { return ReadMenu(negative, r, c.wide, false) == 0; }, &consumed));
+    EXPECT_EQ(consumed, header.size() + c.count.size());
+    EXPECT_TRUE(negative.Entries.empty());
+  }
+  // A count that the bytes cannot hold is damage.
   TZAVMenuDataManager bad;
-  EXPECT_TRUE(ReadFrom(header + Le16(0) + Le16(0x8000) + entry,
-                       [&](TFieldReader& r) { return ReadMenu(bad, r, false, false) == -1; }));
   EXPECT_TRUE(ReadFrom(header + Le32(0x7FFF) + entry, [&](TFieldReader& r) { return ReadMenu(bad, r, true, false) == -1; }));
   EXPECT_TRUE(bad.Entries.empty());
 }

@@ -315,6 +315,49 @@ TEST_F(PageStorageTest, KindsNotBuiltAreKeptAndWrittenBackWhole) {
   EXPECT_EQ(Ids(again), (std::vector<std::int32_t>{2}));
 }
 
+TEST_F(PageStorageTest, KeptObjectsAreWrittenBackInTheirPlaceAmongTheObjects) {
+  // Guide lines (built) and text objects (kept) in two layers.
+  BookBuilder builder;
+  builder.Page(1, [](TBookWriter& w) {
+    w.AddObject(ObjectHeader(24, 1, TRect(0, 0, 9, 3)), nullptr);
+    w.AddObject(ObjectHeader(0, 2, TRect(0, 5, 9, 8)), testsupport::KeptRecord("zwei"));
+    w.AddObject(ObjectHeader(24, 3, TRect(0, 10, 9, 13)), nullptr);
+    w.AddObject(ObjectHeader(0, 4, TRect(0, 15, 9, 18), TProperty::kPageObject, 2), testsupport::KeptRecord("vier"));
+    w.AddObject(ObjectHeader(24, 5, TRect(0, 20, 9, 23), TProperty::kPageObject, 9), nullptr);
+  });
+  ASSERT_TRUE(builder.Write(Path()));
+  auto storedOrder = [](TObjectManager& m, std::int32_t pageAt) {
+    std::vector<std::int32_t> ids;
+    TPageHeader header;
+    std::vector<std::int32_t> table;
+    if (!m.ReadPageHeader(pageAt, header) ||
+        !m.LoadPageObjects(header.ObjectListOffset, header.ObjectCount, &table, false, nullptr))
+      return ids;
+    for (std::int32_t at : table) {
+      TObjectInfo info;
+      if (m.ReadObjectInfoAt(at, info)) ids.push_back(info.Id);
+    }
+    return ids;
+  };
+
+  OpenedBook book(Path());
+  ASSERT_TRUE(book.IsOpen());
+  TObjectManager& m = book.Objects();
+  // The writer's list: layer 2, then layer 6 with the last inserted first.
+  EXPECT_EQ(storedOrder(m, book.Book.PageTable[0].Offset), (std::vector<std::int32_t>{4, 3, 2, 1, 5}));
+  ASSERT_TRUE(book.LoadPage(0));
+  EXPECT_EQ(Ids(m), (std::vector<std::int32_t>{1, 3, 5}));
+
+  // Read in that order, the list is 4, 1, 2, 3, 5; so it is written back.
+  TFile copy;
+  ASSERT_TRUE(copy.Open(Path("kopie.bin"), TFile::ReadWrite | TFile::Create | TFile::Truncate));
+  m.BookFile = &copy;
+  std::int32_t pageAt = -1;
+  ASSERT_TRUE(m.WritePageRecord(pageAt));
+  EXPECT_EQ(storedOrder(m, pageAt), (std::vector<std::int32_t>{4, 1, 2, 3, 5}));
+  m.BookFile = book.Book.File.get();
+}
+
 TEST_F(PageStorageTest, SharedObjectsStayOverPageChangesAndTakeEachPagesData) {
   KindScope probe(0, CreateProbe, CreateMarkerData);
   BookBuilder builder;

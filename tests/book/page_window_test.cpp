@@ -5,11 +5,13 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWidget>
 
 #include "book/background.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
+#include "book/tooltip_control.h"
 #include "tests/book/presentation_fixture.h"
 
 namespace {
@@ -42,6 +44,20 @@ class TInputObject : public TObjectElement {
     if (Visible) info.PaintDC->FillRect(Rect().OffsetBy(-info.OriginX, -info.OriginY), TBrush(0xFF0000));
   }
   static std::string At(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+  std::vector<std::string> Calls;
+};
+
+// Records the deferred refresh's calls.
+class TDeferredObject : public TObjectElement {
+ public:
+  using TObjectElement::TObjectElement;
+  HWND GetHandle() override { return Window ? Window->GetHandle() : nullptr; }
+  bool NeedsParentPaint() override { return Transparent; }
+  void UpdateToolTip() override { Calls.push_back("tooltip"); }
+  void UpdatePlacement() override { Calls.push_back("placement"); }
+  void Refresh(bool erase) override { Calls.push_back(erase ? "refresh erase" : "refresh"); }
+  TWindow* Window = nullptr;
+  bool Transparent = false;
   std::vector<std::string> Calls;
 };
 
@@ -240,6 +256,54 @@ TEST_F(PageWindowTest, TimersGoToTheObjectsButTheRefreshAfterAResize) {
   EXPECT_EQ(object->Calls, (std::vector<std::string>{"timer 8"}));
 }
 
+TEST_F(PageWindowTest, TheDeferredRefreshReachesTheObjectsWaitingForIt) {
+  TWindow own(page_, "Eigenes Fenster");
+  own.Attr.Style = WS_CHILD;
+  ASSERT_TRUE(own.Create());
+  auto make = [&](std::int32_t id, bool transparent, TWindow* window) {
+    TObjectInfo info;
+    info.Set(1, id, -1, "Objekt");
+    info.Placement.Rect = TRect(0, 0, 20, 20);
+    auto* object = new TDeferredObject(page_, info, nullptr);
+    object->Transparent = transparent;
+    object->Window = window;
+    manager_->InsertObject(object, false);
+    return object;
+  };
+  TDeferredObject* opaque = make(81, false, nullptr);
+  TDeferredObject* transparent = make(82, true, nullptr);
+  TDeferredObject* windowed = make(83, true, &own);
+  // One that a page change deleted meanwhile.
+  TObjectInfo goneInfo;
+  goneInfo.Set(1, 84, -1, "Weg");
+  TDeferredObject gone(page_, goneInfo, nullptr);
+
+  book_->Options.Flags1 |= kOptScaleToWindow;
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(window_.cx), static_cast<WORD>(window_.cy)));
+  ASSERT_TRUE(page_->DeferredRefreshPending);
+  DeferredObjects = {windowed, &gone, opaque, transparent};
+  Send(WM_TIMER, TObjectWindow::kDeferredRefreshTimer, 0);
+  EXPECT_FALSE(page_->DeferredRefreshPending);
+  EXPECT_TRUE(DeferredObjects.empty());
+  const std::vector<std::string> both = {"tooltip", "placement"};
+  EXPECT_EQ(opaque->Calls, both);
+  EXPECT_EQ(transparent->Calls, both);  // no window of its own: no refresh
+  EXPECT_EQ(windowed->Calls, (std::vector<std::string>{"tooltip", "placement", "refresh erase"}));
+  EXPECT_TRUE(gone.Calls.empty());
+
+  // When the options no longer follow the window size, the waiting objects
+  // are left alone.
+  opaque->Calls.clear();
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(window_.cx), static_cast<WORD>(window_.cy)));
+  DeferredObjects = {opaque};
+  book_->Options.Flags1 &= ~kOptScaleToWindow;
+  Send(WM_TIMER, TObjectWindow::kDeferredRefreshTimer, 0);
+  EXPECT_FALSE(page_->DeferredRefreshPending);
+  EXPECT_TRUE(opaque->Calls.empty());
+  DeferredObjects.clear();
+  windowed->Window = nullptr;  // the window goes before the page's objects
+}
+
 TEST_F(PageWindowTest, TheTransitionLibrarysNotificationsReachTheBookAsKindsFourAndFive) {
   TInputObject* object = AddObject(TRect(0, 0, 50, 50));
   object->SetVisible(false);
@@ -252,6 +316,58 @@ TEST_F(PageWindowTest, TheTransitionLibrarysNotificationsReachTheBookAsKindsFour
   Pass();
   EXPECT_FALSE(object->IsVisible());  // kind 5: it disappeared, its media stopped
   EXPECT_EQ(object->Calls, (std::vector<std::string>{"media 1"}));
+}
+
+TEST_F(PageWindowTest, APlainTooltipShowsWhileTheMouseRestsOnItsObject) {
+  ASSERT_TRUE(page_->HasToolTipControl());
+  TObjectInfo info;
+  info.Set(1, kObjectId, -1, "Feld");
+  info.Placement.Rect = TRect(20, 20, 120, 60);
+  info.Property.Flags |= TProperty::kHasToolTip;
+  info.Property.ToolTip.Text = "Hier geht es weiter";
+  auto* object = new TInputObject(page_, info, nullptr);
+  manager_->InsertObject(object, false);
+  object->SetVisible(false);
+  object->SetVisible(true);
+  ASSERT_EQ(page_->ToolTips->ToolCount(), 1);
+  // The mouse as the pump takes it from the queue.
+  auto moveTo = [&](int x, int y, int waitMs) {
+    page_->PostMessage(WM_MOUSEMOVE, 0, MAKEPOINTLPARAM(x, y));
+    platform::ProcessPendingMessages(waitMs);
+  };
+  constexpr int kRest = TToolTipControl::kInitialDelayMs + 200;
+
+  moveTo(30, 30, 100);
+  EXPECT_FALSE(page_->ToolTips->TipShown());  // not yet
+  platform::ProcessPendingMessages(kRest);
+  ASSERT_TRUE(page_->ToolTips->TipShown());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "Hier geht es weiter");
+
+  // Off the object the tip goes; back on it, it comes again.
+  moveTo(200, 150, 20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(40, 40, kRest);
+  EXPECT_TRUE(page_->ToolTips->TipShown());
+  // Leaving the window takes it away.
+  page_->PostMessage(WM_MOUSELEAVE, 0, 0);
+  platform::ProcessPendingMessages(20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(40, 40, kRest);
+  EXPECT_TRUE(page_->ToolTips->TipShown());
+  // A press takes it away until the mouse has left the object.
+  page_->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(40, 40));
+  platform::ProcessPendingMessages(20);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+  moveTo(41, 41, kRest);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
+
+  // A hidden object has no tool any more.
+  object->SetVisible(false);
+  EXPECT_EQ(page_->ToolTips->ToolCount(), 0);
+  moveTo(200, 150, 20);
+  moveTo(30, 30, kRest);
+  EXPECT_FALSE(page_->ToolTips->TipShown());
 }
 
 TEST_F(PageWindowTest, MenuCommandsInTheirRangeRunTheEntries) {

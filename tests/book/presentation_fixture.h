@@ -33,6 +33,8 @@ struct TBookPlan {
   std::uint32_t flags2 = 0;
   std::string caption;
   std::string password;
+  // Anything else of the book options.
+  std::function<void(TBookStructOptions& options)> options;
   // Fills page `index` (0-based); page ids are index + 1.
   std::function<void(int index, TBookWriter& writer)> fillPage;
 };
@@ -46,6 +48,7 @@ inline bool WriteBookFile(const std::string& path, const TBookPlan& plan) {
   o.Flags2 |= plan.flags2;
   o.Caption = plan.caption;
   o.Password = plan.password;
+  if (plan.options) plan.options(o);
   for (int i = 0; i < plan.pages; ++i)
     book.Page(i + 1, [&plan, i](TBookWriter& w) {
       if (plan.fillPage) plan.fillPage(i, w);

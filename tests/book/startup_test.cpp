@@ -221,4 +221,18 @@ TEST(EditOptions, SavesAndLoadsTheEditorSectionWithItsLoadDefaults) {
   EXPECT_EQ(loaded.DataPath, ProgramInfo.ProgramDirText);
 }
 
+TEST(EditOptions, WithoutAPathTheSharedIniInTheWindowsFolderIsUsed) {
+  testsupport::TempDir dir;
+  const std::string savedWindows = ProgramInfo.WindowsDir;
+  ProgramInfo.WindowsDir = dir.Win() + "\\";
+  TEditOptions options;
+  options.Tab = 12;
+  EXPECT_TRUE(options.Save(nullptr));
+  EXPECT_NE(dir.Read("ZAV.INI").find("TAB=12"), std::string::npos);
+  TEditOptions loaded;
+  loaded.Load(nullptr);
+  EXPECT_EQ(loaded.Tab, 12);
+  ProgramInfo.WindowsDir = savedWindows;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "book/stored_strings.h"
 #include "platform/file.h"
+#include "tests/support/record_io.h"
 
 namespace testsupport {
 
@@ -93,18 +94,59 @@ bool SchedulerHasActions(const TBookStructOptions& options) {
                      [](const TSchedulerInfo& e) { return !e.Actions.IsEmpty(); });
 }
 
+// The book options with their scheduler's actions in the form of the version:
+// the record in the newest form around a scheduler written in that form.
+bool WriteOptionsInForm(TFile& file, const TBookStructOptions& options, const Form& f) {
+  constexpr std::size_t kDatesSize = 3 * 16;
+  TBookStructOptions bare(options);
+  for (TSchedulerInfo& entry : bare.Scheduler.Entries) entry.Actions.Flush();
+  const std::string record = Written(bare);
+  const std::string bareScheduler = Written(bare.Scheduler);
+  if (record.size() < kDatesSize + bareScheduler.size()) return false;
+  const std::size_t schedulerAt = record.size() - kDatesSize - bareScheduler.size();
+  bool ok = true;
+  const std::string scheduler = Written(
+      [&](TFieldWriter& w) {
+        const TScheduler& s = options.Scheduler;
+        bool done = w.Int32(TScheduler::kVersion) && w.UInt8(s.AutostartShortcut) && w.UInt8(s.AutostartRunKey) &&
+                    w.String(s.TaskName) && w.Int32(static_cast<std::int32_t>(s.Entries.size()));
+        for (std::size_t i = 0; done && i < s.Entries.size(); ++i) {
+          TSchedulerInfo fields = bare.Scheduler.Entries[i];
+          // The entry without actions starts with an empty list (uint16 0).
+          const std::string rest = Written(fields).substr(2);
+          TSActionStructArrayManager actions(s.Entries[i].Actions);
+          done = WriteActions(w, actions, f) && w.Bytes(rest.data(), rest.size());
+        }
+        return done;
+      },
+      &ok);
+  std::string inForm = record.substr(0, schedulerAt) + scheduler + record.substr(record.size() - kDatesSize);
+  inForm.replace(0, 4, Le32(static_cast<std::uint32_t>(inForm.size())));
+  return ok && file.Seek(kBookOptionsOffset) == kBookOptionsOffset &&
+         file.Write(inForm.data(), inForm.size()) == static_cast<long>(inForm.size());
+}
+
 struct Entry {
   TObjectInfo* Info;
   TData* Data;
+  std::uint64_t InsertionOrder;
 };
 
+// In list order, the kept objects where the manager's writer puts them.
 std::vector<Entry> EntriesOfScope(TObjectManager& m, std::uint32_t scope, bool needData) {
   std::vector<Entry> entries;
   for (const auto& object : m.Objects)
-    if (object && ObjectScope(object->Property()) == scope) entries.push_back({&object->Info, object->Data});
-  for (TKeptObject& kept : m.KeptObjects)
-    if (ObjectScope(kept.Info.Property) == scope && (kept.Data || !needData))
-      entries.push_back({&kept.Info, kept.Data.get()});
+    if (object && ObjectScope(object->Property()) == scope)
+      entries.push_back({&object->Info, object->Data, object->InsertionOrder});
+  for (TKeptObject& kept : m.KeptObjects) {
+    if (ObjectScope(kept.Info.Property) != scope || (!kept.Data && needData)) continue;
+    const std::int16_t layer = kept.Info.Placement.Layer;
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+      const std::int16_t other = e.Info->Placement.Layer;
+      return other > layer || (other == layer && e.InsertionOrder < kept.InsertionOrder);
+    });
+    entries.insert(at, {&kept.Info, kept.Data.get(), kept.InsertionOrder});
+  }
   return entries;
 }
 
@@ -251,10 +293,11 @@ BookBuilder& BookBuilder::Page(std::int32_t id, BookFiller fill) {
 bool BookBuilder::Write(std::string_view path) const {
   const Form form{major_, minor_};
   if (!form.Newer(2, 4)) return false;
-  if (SchedulerHasActions(options_) && !form.Newer(5, 3)) return false;
   TBookWriter writer;
   writer.Book().Options = options_;
   if (!writer.Create(path)) return false;
+  if (!form.Newest() && SchedulerHasActions(options_) && !WriteOptionsInForm(writer.File(), options_, form))
+    return false;
   if (shared_) shared_(writer);
   bool ok = true;
   for (const PagePlan& page : pages_) {

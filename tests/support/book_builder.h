@@ -14,7 +14,8 @@
 // Books of versions before 5.5 are written in the record forms of their
 // version (the forms the readers' version gates expect); the builder then
 // refuses records whose old form it does not know (actions in menu entries
-// or scheduler entries, palette buttons) and versions before 2.5.
+// or in the schedulers of page options, palette buttons) and versions before
+// 2.5.
 
 #include <cstdint>
 #include <functional>
