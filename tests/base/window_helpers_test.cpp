@@ -12,6 +12,7 @@
 #include "base/common_dialogs.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_answers.h"
+#include "tests/platform/recording_window.h"
 
 namespace {
 
@@ -140,6 +141,62 @@ TEST_F(Helpers, EscapeStopsThePumpAndIsStillDispatched) {
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 4u);
+}
+
+// What each stop-on-key pump does with the one message it takes: the
+// Escape pump dispatches everything, the paint pump only paint messages.
+TEST(StopOnKeyPumps, DispatchOrDropWhatTheyTake) {
+  struct Case {
+    const char* what;
+    bool paintPump;
+    UINT msg;
+    WPARAM key;
+    bool result;
+    bool stops;
+    bool dispatched;
+  };
+  const Case cases[] = {
+      {"Escape, Escape pump", false, WM_KEYDOWN, VK_ESCAPE, false, true, true},
+      {"Return, Escape pump", false, WM_KEYDOWN, VK_RETURN, true, false, true},
+      {"other message, Escape pump", false, 1025, 0, true, false, true},
+      {"Escape, paint pump", true, WM_KEYDOWN, VK_ESCAPE, false, true, false},
+      {"Return, paint pump", true, WM_KEYDOWN, VK_RETURN, false, true, false},
+      {"other key, paint pump", true, WM_KEYDOWN, 'A', true, false, false},
+      {"paint, paint pump", true, WM_PAINT, 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    windowtest::RecordingWindow w;
+    ASSERT_TRUE(w.Create());
+    PumpAllMessages();
+    w.seen.clear();
+    ASSERT_TRUE(PostMessage(w, c.msg, c.key, 0));
+    bool stop = false;
+    const bool result = c.paintPump ? PumpPaintStopOnKey(&stop) : PumpMessageStopOnEscape(&stop);
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(stop, c.stops) << c.what;
+    EXPECT_EQ(!w.Of({c.msg}).empty(), c.dispatched) << c.what;
+    // Taken either way: nothing of it is left for the next pump.
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, w.GetHandle(), c.msg, c.msg, PM_NOREMOVE)) << c.what;
+  }
+}
+
+TEST(StopOnKeyPumps, EscapeFromTheKeyboardReachesTheWindowWithItsCharacter) {
+  windowtest::RecordingWindow w;
+  ASSERT_TRUE(w.Create());
+  PumpAllMessages();
+  w.seen.clear();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QCoreApplication::sendEvent(w.ClientWidget(), &esc);
+  bool stop = false;
+  EXPECT_FALSE(PumpMessageStopOnEscape(&stop));
+  EXPECT_TRUE(stop);
+  ASSERT_NE(w.First(WM_KEYDOWN), nullptr);
+  EXPECT_EQ(w.First(WM_KEYDOWN)->w, static_cast<WPARAM>(VK_ESCAPE));
+  // Translated as well: the character follows with the next pump.
+  EXPECT_TRUE(PumpMessageStopOnEscape(nullptr));
+  ASSERT_NE(w.First(WM_CHAR), nullptr);
+  EXPECT_EQ(w.First(WM_CHAR)->w, 27u);
 }
 
 TEST_F(Helpers, DialogItemRectanglesAndCentring) {
