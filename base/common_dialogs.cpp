@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
-#include "platform/paths.h"
+#include "base/files.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -87,12 +87,19 @@ bool RunFontDialog(TWindow* parent, TChooseFontDialog::TData& data) {
   r.pointSize = data.PointSize;
   r.color = data.Color;
   r.flags = data.Flags | CF_INITTOLOGFONTSTRUCT;
+  r.fontType = data.FontType;
+  r.sizeMin = data.SizeMin;
+  r.sizeMax = data.SizeMax;
   if (platform::RunFontChooser(r) != platform::ChooserResult::Ok) return false;
+  // The whole record takes the dialog's values.
   data.Flags = r.flags;
   data.Error = 0;
   data.LogFont = r.font;
   data.PointSize = r.pointSize;
   data.Color = r.color;
+  data.FontType = r.fontType;
+  data.SizeMin = r.sizeMin;
+  data.SizeMax = r.sizeMax;
   return true;
 }
 
@@ -115,12 +122,8 @@ bool BrowseForFolderAt(HWND owner, char* folder, const char* title) {
   r.owner = owner;
   r.title = title && *title ? title : kDefaultFolderTitle;
   r.folder = StartFolder(folder, true);
-  if (!r.folder.empty()) {
-    const std::string linux = platform::ToLinuxPath(r.folder);
-    if (::chdir(linux.c_str()) != 0) {
-      // The browser opens all the same; only its start differs.
-    }
-  }
+  // The browser opens all the same when the folder cannot be made current.
+  if (!r.folder.empty()) SetCurrentDirectory(r.folder.c_str());
   if (platform::RunFolderChooser(r) != platform::ChooserResult::Ok) return false;
   CopyPath(folder, r.folder);
   return true;
@@ -132,13 +135,10 @@ bool RunTargetFolderDialog(TWindow* parent, char* folder) {
   r.owner = Handle(parent);
   r.title = "Verzeichnis";
   r.folder = folder;
-  char previous[4096] = {};
-  const bool haveCwd = ::getcwd(previous, sizeof(previous)) != nullptr;
-  const std::string linux = platform::ToLinuxPath(folder);
-  const bool changed = ::chdir(linux.c_str()) == 0;
-  const auto result = platform::RunFolderChooser(r);
-  if (changed && haveCwd && ::chdir(previous) != 0) {
-    // The folder we came from has gone; nothing to go back to.
+  platform::ChooserResult result;
+  {
+    TChangeToPath inFolder(nullptr, folder);
+    result = platform::RunFolderChooser(r);
   }
   if (result != platform::ChooserResult::Ok) return false;
   std::string chosen = r.folder;

@@ -12,7 +12,10 @@
 #include "base/common_dialogs.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_answers.h"
+#include "platform/file_system.h"
+#include "tests/base/scoped_state.h"
 #include "tests/platform/recording_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -295,6 +298,77 @@ TEST(CommonDialogs, FoldersAndFonts) {
   EXPECT_EQ(font.Color, RGB(0, 0, 255));
   EXPECT_NE(answers.FontRequests[0].flags & CF_INITTOLOGFONTSTRUCT, 0u);
   EXPECT_STREQ(answers.FontRequests[0].font.lfFaceName, "Arial");
+}
+
+TEST(CommonDialogs, TheFontDialogGivesBackTheWholeRecord) {
+  platform::DialogAnswers answers;
+  TChooseFontDialog::TData font;
+  InitFontData(font, 12, false, nullptr);
+  font.Flags |= CF_LIMITSIZE;
+  font.SizeMin = 8;
+  font.SizeMax = 24;
+  LOGFONT chosen;
+  chosen.lfHeight = -20;
+  chosen.lfWeight = FW_BOLD;
+  chosen.lfItalic = 1;
+  std::strcpy(chosen.lfFaceName, "Times New Roman");
+  answers.AnswerFont(chosen, 150, RGB(0, 128, 0));
+  ASSERT_TRUE(RunFontDialog(nullptr, font));
+  ASSERT_EQ(answers.FontRequests.size(), 1u);
+  EXPECT_EQ(answers.FontRequests[0].sizeMin, 8);  // the dialog was given the limits
+  EXPECT_EQ(answers.FontRequests[0].sizeMax, 24);
+  EXPECT_EQ(font.FontType, SCREEN_FONTTYPE | PRINTER_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+  EXPECT_EQ(font.SizeMin, 8);
+  EXPECT_EQ(font.SizeMax, 24);
+  EXPECT_EQ(font.LogFont.lfWeight, FW_BOLD);
+  EXPECT_EQ(font.PointSize, 150);
+
+  chosen.lfWeight = 400;
+  chosen.lfItalic = 0;
+  answers.AnswerFont(chosen, 100, 0);
+  ASSERT_TRUE(RunFontDialog(nullptr, font));
+  EXPECT_EQ(font.FontType, SCREEN_FONTTYPE | PRINTER_FONTTYPE | REGULAR_FONTTYPE);
+  answers.CancelCommon(platform::CommonDialogKind::Font);
+  EXPECT_FALSE(RunFontDialog(nullptr, font));
+  EXPECT_EQ(font.PointSize, 100);
+}
+
+// The folder dialogs change folders as the system's own calls do: each
+// drive keeps its current folder, and the target dialog goes back.
+TEST(CommonDialogs, FolderDialogsKeepTheCurrentFolderOfEachDrive) {
+  testsupport::TempDir c, d;
+  std::filesystem::create_directories(c.Path() / "Start");
+  std::filesystem::create_directories(d.Path() / "Ziel" / "Unter");
+  testsupport::ScopedDrive driveC('C', c.Path());
+  testsupport::ScopedDrive driveD('D', d.Path());
+  testsupport::ScopedCurrentFolder back;
+  auto current = [] {
+    char buffer[MAX_PATH] = {};
+    GetCurrentDirectory(MAX_PATH, buffer);
+    return std::string(buffer);
+  };
+  ASSERT_TRUE(SetCurrentDirectory("C:\\Start"));
+  platform::DialogAnswers answers;
+
+  // The browser at a folder makes it current, spelled as it is on disk.
+  char folder[MAX_PATH] = " d:\\ziel\\ ";
+  answers.CancelCommon(platform::CommonDialogKind::Folder);
+  EXPECT_FALSE(BrowseForFolderAt(nullptr, folder, nullptr));
+  EXPECT_EQ(current(), "D:\\Ziel");
+  ASSERT_TRUE(SetCurrentDirectory("C:"));
+  EXPECT_EQ(current(), "C:\\Start");
+  ASSERT_TRUE(SetCurrentDirectory("D:"));
+  EXPECT_EQ(current(), "D:\\Ziel");
+
+  // The target dialog shows its folder and returns to where it started.
+  ASSERT_TRUE(SetCurrentDirectory("C:\\Start"));
+  char target[MAX_PATH] = "D:\\ZIEL\\UNTER";
+  answers.AnswerFolder("D:\\Ziel\\Unter");
+  ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "D:\\Ziel\\Unter\\");
+  EXPECT_EQ(current(), "C:\\Start");
+  ASSERT_TRUE(SetCurrentDirectory("D:"));
+  EXPECT_EQ(current(), "D:\\Ziel\\Unter");
 }
 
 }  // namespace
