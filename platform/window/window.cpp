@@ -19,6 +19,7 @@
 #include <map>
 
 #include "platform/window/application.h"
+#include "platform/window/cursors.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/window_impl.h"
 
@@ -1366,7 +1367,7 @@ Qt::CursorShape ShapeOf(int id) {
 }  // namespace
 
 HCURSOR LoadCursor(HINSTANCE module, int id) {
-  if (module) return nullptr;
+  if (module) return module == platform::ProgramInstance() ? platform::detail::ProgramCursor(id) : nullptr;
   if (id < IDC_ARROW || id > IDC_HELP) return nullptr;
   return reinterpret_cast<HCURSOR>(kCursorBase + static_cast<std::uintptr_t>(ShapeOf(id)));
 }
@@ -1379,9 +1380,14 @@ HCURSOR SetCursor(HCURSOR cursor) {
   if (!target) target = lastMouseWidget;
   if (target) {
     const auto v = reinterpret_cast<std::uintptr_t>(cursor);
-    if (!cursor) target->setCursor(Qt::BlankCursor);
-    else if (v >= kCursorBase && v < kCursorBase + 0x100)
-      target->setCursor(static_cast<Qt::CursorShape>(v - kCursorBase));
+    if (platform::detail::IsLoadedCursor(cursor)) {
+      platform::detail::ShowLoadedCursor(cursor, target);
+    } else {
+      platform::detail::StopCursorAnimation();
+      if (!cursor) target->setCursor(Qt::BlankCursor);
+      else if (v >= kCursorBase && v < kCursorBase + 0x100)
+        target->setCursor(static_cast<Qt::CursorShape>(v - kCursorBase));
+    }
   }
   return prev;
 }
