@@ -111,16 +111,22 @@ bool GetSelectedItemText(TListBox* box, std::string& text) {
 }
 
 bool SelectItemByData(TWindow* window, LPARAM value) {
-  auto* list = dynamic_cast<TListBox*>(window);
-  if (!list) return false;  // no list-view control in this layer yet
-  for (int i = 0, n = list->GetCount(); i < n; ++i)
-    if (list->GetItemData(i) == value) {
-      if (list->IsMultipleSelection()) list->SetSel(i, true);
-      else list->SetSelIndex(i);
-      return true;
-    }
-  return false;
+  if (auto* list = dynamic_cast<TListBox*>(window)) {
+    for (int i = 0, n = list->GetCount(); i < n; ++i)
+      if (list->GetItemData(i) == value) {
+        if (list->IsMultipleSelection()) list->SetSel(i, true);
+        else list->SetSelIndex(i);
+        return true;
+      }
+    return false;
+  }
+  auto* view = dynamic_cast<TListWindow*>(window);
+  if (!view) return false;
+  const int i = view->FindItemByData(value);
+  return i >= 0 && view->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
 }
+
+LPARAM GetListViewItemData(TListWindow* list, int index) { return list ? list->GetItemData(index) : 0; }
 
 void UpdateHorizontalExtent(TListBox* box, int margin) {
   if (!box) return;

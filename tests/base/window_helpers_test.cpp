@@ -130,6 +130,22 @@ TEST_F(Helpers, ListsAndCombosTakeItemsWithData) {
   EXPECT_EQ(list->GetHorizontalExtent(), GetTextWidth(list, "Eins") + 4);
 }
 
+TEST_F(Helpers, ListViewsAreSelectedByTheirItemValues) {
+  auto* view = new TListWindow(&window, 13, 0, 0, 200, 100);
+  ASSERT_TRUE(view->Create());
+  view->InsertColumn(0, "Name", 150);
+  view->InsertItem("Eins", -1, 101);
+  view->InsertItem("Zwei", -1, 202);
+  view->InsertItem("Auch zwei", -1, 202);
+  EXPECT_EQ(GetListViewItemData(view, 1), 202);
+  EXPECT_EQ(GetListViewItemData(nullptr, 1), 0);
+  ASSERT_TRUE(SelectItemByData(view, 202));
+  EXPECT_EQ(view->GetItemState(1, LVIS_SELECTED), LVIS_SELECTED);  // the first item with the value
+  EXPECT_EQ(view->GetItemState(2, LVIS_SELECTED), 0u);
+  EXPECT_FALSE(SelectItemByData(view, 303));
+  EXPECT_FALSE(SelectItemByData(&window, 101));  // neither list nor list view
+}
+
 TEST_F(Helpers, EscapeStopsThePumpAndIsStillDispatched) {
   bool stop = false;
   EXPECT_TRUE(PumpMessageStopOnEscape(&stop));  // nothing waits
