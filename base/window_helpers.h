@@ -58,3 +58,11 @@ HWND GetTopLevelWindow(HWND hwnd);
 bool IsShiftDown();
 bool IsControlDown();
 bool FitRectKeepAspect(int sw, int sh, int tw, int th, bool stretch, TRect& rect);
+// The recent-file list under FILE0 to FILE9 of the ini section: with a new
+// file, it goes to the front of the list (at most ten names) and the list is
+// written back; without one, the list's entries ("&1 name", ...) are put
+// into the main window's menu before the command `insertBefore`, after a
+// separator, with the ids from `firstCommandId`. The window's menu bar is
+// drawn anew either way.
+void UpdateRecentFileMenu(TWindow* window, int firstCommandId, int insertBefore, const char* iniFile,
+                          const char* section, const char* newFile);

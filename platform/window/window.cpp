@@ -20,6 +20,7 @@
 
 #include "platform/window/application.h"
 #include "platform/window/cursors.h"
+#include "platform/window/menus.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/window_impl.h"
 
@@ -476,6 +477,7 @@ void WindowImpl::Build(QWidget* parentClient, QWidget* controlWidget) {
 
 void WindowImpl::Tear() {
   if (!frame_) return;
+  DropMenuBar(owner_.GetHandle());
   QWidget* frame = frame_;
   if (!control_) {
     static_cast<FrameWidget*>(frame)->impl_ = nullptr;
@@ -509,6 +511,7 @@ void WindowImpl::Layout(bool sendSize) {
   c.bottom = std::max(c.bottom, c.top);
   clientInFrame_ = c;
   client_->setGeometry(c.left, c.top, c.Width(), c.Height());
+  PlaceMenuBar(owner_.GetHandle(), g.width());
   const int extent = GetSystemMetrics(SM_CXVSCROLL);
   if (bars_[1].shown) {
     vbar_->setGeometry(c.right, c.top, extent, c.Height());
@@ -650,6 +653,8 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Attr.Style & WS_CHILD) {
         if (Attr.Style & WS_BORDER) r.Inflate(-1, -1);
         if (Attr.ExStyle & WS_EX_CLIENTEDGE) r.Inflate(-2, -2);
+      } else {
+        r.top += platform::detail::MenuBarHeight(GetHandle());
       }
       const int extent = GetSystemMetrics(SM_CXVSCROLL);
       if (impl_->Bar(SB_VERT).shown) r.right -= extent;

@@ -4,12 +4,20 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "base/common_dialogs.h"
+#include "platform/profile.h"
+#include "platform/text_codec.h"
+#include "platform/window/application.h"
+#include "platform/window/frame_window.h"
+#include "platform/window/menus.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_answers.h"
 #include "platform/file_system.h"
@@ -385,6 +393,81 @@ TEST(CommonDialogs, FolderDialogsKeepTheCurrentFolderOfEachDrive) {
   EXPECT_EQ(current(), "C:\\Start");
   ASSERT_TRUE(SetCurrentDirectory("D:"));
   EXPECT_EQ(current(), "D:\\Ziel\\Unter");
+}
+
+// The recent-file list of an ini section and the menu entries made of it.
+class RecentFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Eins.zrt", "Zwei.zrt", "Drei.zrt"}) dir.Write(name, "x");
+    ini = dir.Win("ZAV.INI");
+  }
+  std::string Key(int i) const {
+    return platform::ReadProfileString(ini, "Zuletzt", "FILE" + std::to_string(i), "-");
+  }
+  std::string Lower(const char* name) const { return platform::Cp1252Lower(dir.Win(name)); }
+
+  testsupport::TempDir dir;
+  std::string ini;
+};
+
+TEST_F(RecentFiles, ANewFileGoesToTheFrontOfTheNamesThatStillExist) {
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE0", dir.Win("Zwei.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE1", dir.Win("fehlt.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE4", dir.Win("Eins.zrt"));
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("DREI.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Drei.zrt"));
+  EXPECT_EQ(Key(1), Lower("Zwei.zrt"));
+  EXPECT_EQ(Key(2), Lower("Eins.zrt"));
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(Key(i), "") << i;
+  // A name already in the list moves to the front.
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("Eins.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Eins.zrt"));
+  EXPECT_EQ(Key(1), Lower("Drei.zrt"));
+  EXPECT_EQ(Key(2), Lower("Zwei.zrt"));
+
+  // Ten names at most: the oldest goes.
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "Buch" + std::to_string(i) + ".zrt";
+    dir.Write(name, "x");
+    platform::WriteProfileValue(ini, "Zuletzt", "FILE" + std::to_string(i), dir.Win(name));
+  }
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("Zwei.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Zwei.zrt"));
+  EXPECT_EQ(Key(1), Lower("Buch0.zrt"));
+  EXPECT_EQ(Key(9), Lower("Buch8.zrt"));
+}
+
+TEST_F(RecentFiles, TheListBecomesMenuEntriesBeforeTheCommand) {
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE0", dir.Win("Zwei.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE1", dir.Win("fehlt.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE2", dir.Win("Eins.zrt"));
+  TApplication app("Test");
+  auto* frame = new TFrameWindow(nullptr, "Rahmen");
+  app.SetMainWindow(frame);
+  ASSERT_TRUE(frame->Create());
+  const HMENU bar = CreateMenu();
+  const HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 101, "\xD6" "ffnen");
+  AppendMenu(file, MF_STRING, 109, "Beenden");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&Datei");
+  ASSERT_TRUE(SetMenu(frame->GetHandle(), bar));
+
+  UpdateRecentFileMenu(frame, 500, 109, ini.c_str(), "Zuletzt", nullptr);
+  ASSERT_EQ(GetMenuItemCount(file), 5);
+  EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION), MF_SEPARATOR);
+  char text[MAX_PATH] = {};
+  GetMenuString(file, 500, text, MAX_PATH, MF_BYCOMMAND);
+  EXPECT_EQ(text, "&1 " + Lower("Zwei.zrt"));
+  GetMenuString(file, 501, text, MAX_PATH, MF_BYCOMMAND);
+  EXPECT_EQ(text, "&2 " + Lower("Eins.zrt"));
+  EXPECT_EQ(GetMenuItemID(file, 4), 109u);
+  EXPECT_EQ(Key(0), dir.Win("Zwei.zrt"));  // the list is only read
+  // The bar shows the new entries.
+  auto* menuBar = frame->Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  ASSERT_EQ(menuBar->actions().size(), 1);
+  EXPECT_EQ(menuBar->actions()[0]->menu()->actions().size(), 5);
 }
 
 }  // namespace
