@@ -18,6 +18,7 @@
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/menus.h"
+#include "platform/window/window_text.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_answers.h"
 #include "platform/file_system.h"
@@ -301,9 +302,9 @@ TEST(CommonDialogs, FoldersAndFonts) {
   EXPECT_EQ(answers.FolderRequests[0].folder, "C:\\DATEN");
   EXPECT_EQ(answers.FolderRequests[0].title, "W\xE4hlen Sie ein Verzeichnis aus:");
   char target[MAX_PATH] = "C:\\";
-  answers.AnswerFolder("C:\\PROGRAMME\\ZAV");
+  answers.Answer("IDDLG_TARGET_PATH").Press(IDOK);
   ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
-  EXPECT_STREQ(target, "C:\\PROGRAMME\\ZAV\\");
+  EXPECT_STREQ(target, "C:\\");
   char empty[MAX_PATH] = "";
   EXPECT_FALSE(RunTargetFolderDialog(nullptr, empty));
   answers.CancelCommon(platform::CommonDialogKind::Folder);
@@ -384,15 +385,79 @@ TEST(CommonDialogs, FolderDialogsKeepTheCurrentFolderOfEachDrive) {
   ASSERT_TRUE(SetCurrentDirectory("D:"));
   EXPECT_EQ(current(), "D:\\Ziel");
 
-  // The target dialog shows its folder and returns to where it started.
+  // The target dialog works in its folder and returns to where it started.
   ASSERT_TRUE(SetCurrentDirectory("C:\\Start"));
   char target[MAX_PATH] = "D:\\ZIEL\\UNTER";
-  answers.AnswerFolder("D:\\Ziel\\Unter");
+  std::string during;
+  answers.Answer("IDDLG_TARGET_PATH").Do([&](TDialog&) { during = current(); }).Press(IDOK);
   ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_EQ(during, "D:\\Ziel\\Unter");
   EXPECT_STREQ(target, "D:\\Ziel\\Unter\\");
   EXPECT_EQ(current(), "C:\\Start");
   ASSERT_TRUE(SetCurrentDirectory("D:"));
   EXPECT_EQ(current(), "D:\\Ziel\\Unter");
+}
+
+// The folder chooser of the old save dialog: only folders, drives and the
+// buttons show; a double click opens a folder, OK gives it back.
+TEST(CommonDialogs, TheTargetFolderDialogWalksTheFolderList) {
+  testsupport::TempDir d;
+  for (const char* sub : {"Ziel/beta", "Ziel/Alpha", "Ziel/Gamma"}) std::filesystem::create_directories(d.Path() / sub);
+  d.Write("Ziel/datei.txt", "x");
+  testsupport::ScopedDrive driveD('D', d.Path());
+  testsupport::ScopedCurrentFolder back;
+  platform::DialogAnswers answers;
+  std::vector<std::string> items, visible;
+  std::string fileName, folderName;
+  auto listed = [](TDialog& dialog) {
+    std::vector<std::string> out;
+    auto* list = dynamic_cast<TListBox*>(platform::WindowFromHandle(dialog.GetDlgItem(kFolderListId)));
+    for (int i = 0; list && i < list->GetCount(); ++i) out.push_back(list->GetString(i));
+    return out;
+  };
+  answers.Answer("IDDLG_TARGET_PATH")
+      .Do([&](TDialog& dialog) {
+        items = listed(dialog);
+        const TRect client = dialog.GetClientRect();
+        for (int id : {kFolderListId, kDriveComboId, IDOK, IDCANCEL, kFileHelpButtonId, kFileNameEditId, kFileListId,
+                       kFileTypeComboId, kReadOnlyCheckId}) {
+          TRect r;
+          ASSERT_TRUE(GetDlgItemClientRect(&dialog, id, r, false)) << id;
+          if (r.left < client.right && r.top < client.bottom) visible.push_back(std::to_string(id));
+        }
+        char text[MAX_PATH] = {};
+        ::GetWindowText(dialog.GetDlgItem(kFileNameEditId), text, MAX_PATH);
+        fileName = text;
+        ::GetWindowText(dialog.GetDlgItem(IDCANCEL), text, MAX_PATH);
+        fileName += std::string("|") + text;
+        ::GetWindowText(dialog.GetDlgItem(kFileHelpButtonId), text, MAX_PATH);
+        fileName += std::string("|") + text;
+      })
+      .Select(kFolderListId, 4)  // Gamma
+      .Do([](TDialog& dialog) {
+        const HWND list = dialog.GetDlgItem(kFolderListId);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(kFolderListId, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+      })
+      .Do([&](TDialog& dialog) {
+        char text[MAX_PATH] = {};
+        ::GetWindowText(dialog.GetDlgItem(kFolderNameId), text, MAX_PATH);
+        folderName = text;
+      })
+      .Press(IDOK);
+  char target[MAX_PATH] = "d:\\ziel";
+  ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "D:\\Ziel\\Gamma\\");
+  ASSERT_EQ(answers.Shown().size(), 1u);
+  EXPECT_EQ(answers.Shown()[0].caption, "Verzeichnis");
+  EXPECT_EQ(items, (std::vector<std::string>{"D:\\", "Ziel", "Alpha", "beta", "Gamma"}));
+  EXPECT_EQ(visible, (std::vector<std::string>{std::to_string(kFolderListId), std::to_string(kDriveComboId), "1", "2",
+                                               std::to_string(kFileHelpButtonId)}));
+  EXPECT_EQ(fileName, "~|Abbruch|&Hilfe");
+  EXPECT_EQ(folderName, "D:\\Ziel\\Gamma");
+
+  answers.Answer("IDDLG_TARGET_PATH").Press(IDCANCEL);
+  EXPECT_FALSE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "D:\\Ziel\\Gamma\\");
 }
 
 // The recent-file list of an ini section and the menu entries made of it.
