@@ -269,6 +269,12 @@ void PlaceMenuBar(HWND window, int width) {
   it->second.widget->setGeometry(0, 0, width, MenuBarHeight(window));
 }
 
-void DropMenuBar(HWND window) { Bars().erase(window); }
+void DropMenuBar(HWND window) {
+  auto it = Bars().find(window);
+  if (it == Bars().end()) return;
+  // A window takes its menu with it, as the system's windows do.
+  if (Menu* m = Find(it->second.menu)) Free(m);
+  Bars().erase(it);
+}
 
 }  // namespace platform::detail

@@ -37,7 +37,8 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED of the item; -1 for none.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
-// A top window's menu bar; SetMenu with none removes it.
+// A top window's menu bar; SetMenu with none removes it. The menu set goes
+// with the window when the window is destroyed.
 HMENU GetMenu(HWND window);
 BOOL SetMenu(HWND window, HMENU menu);
 // Shows the menu bar anew after its items changed.
@@ -48,6 +49,6 @@ namespace platform::detail {
 int MenuBarHeight(HWND window);
 // Places the window's menu bar across the top of its frame.
 void PlaceMenuBar(HWND window, int width);
-// Forgets the window's menu bar when the window goes.
+// Destroys the window's menu when the window goes.
 void DropMenuBar(HWND window);
 }  // namespace platform::detail

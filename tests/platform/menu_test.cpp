@@ -100,7 +100,12 @@ TEST(Menus, TheMenuBarTakesItsRoomAndItsItemsSendCommands) {
   EXPECT_EQ(frame.commands, std::vector<UINT>{102});
   ASSERT_TRUE(SetMenu(frame.GetHandle(), nullptr));
   EXPECT_EQ(frame.GetClientRect().Height(), before);
-  DestroyMenu(bar);
+  EXPECT_TRUE(IsMenu(bar));  // taken off, not destroyed
+
+  // The window's menu goes with the window.
+  ASSERT_TRUE(SetMenu(frame.GetHandle(), bar));
+  frame.Destroy();
+  EXPECT_FALSE(IsMenu(bar));
 }
 
 }  // namespace
