@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "base/files.h"
+#include "platform/profile.h"
+#include "platform/text_codec.h"
+#include "platform/window/application.h"
 #include "platform/window/dialog.h"
+#include "platform/window/frame_window.h"
+#include "platform/window/menus.h"
 #include "platform/window/user.h"
 
 namespace {
@@ -111,16 +119,22 @@ bool GetSelectedItemText(TListBox* box, std::string& text) {
 }
 
 bool SelectItemByData(TWindow* window, LPARAM value) {
-  auto* list = dynamic_cast<TListBox*>(window);
-  if (!list) return false;  // no list-view control in this layer yet
-  for (int i = 0, n = list->GetCount(); i < n; ++i)
-    if (list->GetItemData(i) == value) {
-      if (list->IsMultipleSelection()) list->SetSel(i, true);
-      else list->SetSelIndex(i);
-      return true;
-    }
-  return false;
+  if (auto* list = dynamic_cast<TListBox*>(window)) {
+    for (int i = 0, n = list->GetCount(); i < n; ++i)
+      if (list->GetItemData(i) == value) {
+        if (list->IsMultipleSelection()) list->SetSel(i, true);
+        else list->SetSelIndex(i);
+        return true;
+      }
+    return false;
+  }
+  auto* view = dynamic_cast<TListWindow*>(window);
+  if (!view) return false;
+  const int i = view->FindItemByData(value);
+  return i >= 0 && view->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
 }
+
+LPARAM GetListViewItemData(TListWindow* list, int index) { return list ? list->GetItemData(index) : 0; }
 
 void UpdateHorizontalExtent(TListBox* box, int margin) {
   if (!box) return;
@@ -298,4 +312,39 @@ bool FitRectKeepAspect(int sw, int sh, int tw, int th, bool stretch, TRect& rect
   rect.right = rect.left + width;
   rect.bottom = rect.top + height;
   return true;
+}
+
+void UpdateRecentFileMenu(TWindow* window, int firstCommandId, int insertBefore, const char* iniFile,
+                          const char* section, const char* newFile) {
+  constexpr int kKeys = 10;
+  auto key = [](int i) { return "FILE" + std::to_string(i); };
+  std::vector<std::string> files;
+  for (int i = 0; i < kKeys; ++i) {
+    char value[MAX_PATH] = {};
+    GetPrivateProfileString(section, key(i).c_str(), "", value, MAX_PATH, iniFile);
+    if (*value && FileExists(value)) files.push_back(platform::Cp1252Lower(value));
+  }
+  if (newFile) {
+    const std::string file = platform::Cp1252Lower(newFile);
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    if (files.size() > kKeys - 1) files.pop_back();
+    files.insert(files.begin(), file);
+    for (int i = 0; i < kKeys; ++i) {
+      WritePrivateProfileString(section, key(i).c_str(), "", iniFile);
+      if (i < static_cast<int>(files.size()))
+        WritePrivateProfileString(section, key(i).c_str(), files[static_cast<std::size_t>(i)].c_str(), iniFile);
+    }
+  } else {
+    TApplication* app = TApplication::Current();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    const HMENU menu = main ? GetMenu(main->GetHandle()) : nullptr;
+    if (menu && InsertMenu(menu, static_cast<UINT>(insertBefore), MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr)) {
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string text = "&" + std::to_string(i + 1) + " " + files[i];
+        InsertMenu(menu, static_cast<UINT>(insertBefore), MF_BYCOMMAND | MF_STRING,
+                   static_cast<UINT_PTR>(firstCommandId + static_cast<int>(i)), text.c_str());
+      }
+    }
+  }
+  if (window && window->GetHandle()) DrawMenuBar(window->GetHandle());
 }

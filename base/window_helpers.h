@@ -10,6 +10,7 @@
 #include "platform/geometry.h"
 #include "platform/window/common_dialogs.h"
 #include "platform/window/controls.h"
+#include "platform/window/list_window.h"
 #include "platform/window/window.h"
 
 // Message pumps.
@@ -25,7 +26,10 @@ bool GetStaticItemClientRect(TWindow* dialog, int id, TRect& rect);
 // List and combo boxes (a combo box is a list box).
 void AddListItemWithData(TListBox* box, const char* text, LPARAM data);
 bool GetSelectedItemText(TListBox* box, std::string& text);
+// A list box or combo box: selects the item; a list view: sets the item's
+// selected state.
 bool SelectItemByData(TWindow* window, LPARAM value);
+LPARAM GetListViewItemData(TListWindow* list, int index);
 void UpdateHorizontalExtent(TListBox* box, int margin);
 // The current item is the caret item of a multiple-selection list, else
 // the selected one; bySelection always takes the selected item.
@@ -54,3 +58,11 @@ HWND GetTopLevelWindow(HWND hwnd);
 bool IsShiftDown();
 bool IsControlDown();
 bool FitRectKeepAspect(int sw, int sh, int tw, int th, bool stretch, TRect& rect);
+// The recent-file list under FILE0 to FILE9 of the ini section: with a new
+// file, it goes to the front of the list (at most ten names) and the list is
+// written back; without one, the list's entries ("&1 name", ...) are put
+// into the main window's menu before the command `insertBefore`, after a
+// separator, with the ids from `firstCommandId`. The window's menu bar is
+// drawn anew either way.
+void UpdateRecentFileMenu(TWindow* window, int firstCommandId, int insertBefore, const char* iniFile,
+                          const char* section, const char* newFile);

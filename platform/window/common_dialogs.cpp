@@ -28,6 +28,15 @@ COLORREF FromColor(const QColor& c) {
 }
 
 bool HasWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// What the system's font dialog reports of the font chosen: every font here
+// serves screen and printer alike.
+WORD FontTypeOf(const LOGFONT& font) {
+  WORD type = SCREEN_FONTTYPE | PRINTER_FONTTYPE;
+  type |= font.lfWeight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE;
+  if (font.lfItalic) type |= ITALIC_FONTTYPE;
+  return type;
+}
 }  // namespace
 
 DWORD CommDlgExtendedError() { return lastError; }
@@ -136,6 +145,7 @@ ChooserResult RunFontChooser(FontDialogRequest& r) {
     r.font = a->font;
     r.pointSize = a->pointSize;
     r.color = a->color;
+    r.fontType = FontTypeOf(r.font);
     return ChooserResult::Ok;
   }
   if (!HasWidgets()) return ChooserResult::Error;
@@ -147,6 +157,7 @@ ChooserResult RunFontChooser(FontDialogRequest& r) {
   int tenths = 0;
   r.font = LogFontFromFont(dialog.selectedFont(), &tenths);
   r.pointSize = tenths;
+  r.fontType = FontTypeOf(r.font);
   return ChooserResult::Ok;
 }
 

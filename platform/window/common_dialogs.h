@@ -60,6 +60,9 @@ struct FontDialogRequest {
   int pointSize = 0;  // tenths of a point
   COLORREF color = 0;
   DWORD flags = 0;
+  WORD fontType = 0;  // out: the chosen font's kind (..._FONTTYPE bits)
+  int sizeMin = 0;    // the size limits of CF_LIMITSIZE, in points
+  int sizeMax = 0;
 };
 
 struct FolderDialogRequest {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/text_codec.h"
+#include "platform/window/list_window.h"
 #include "platform/window/window_impl.h"
 
 using platform::detail::FromQt;
@@ -1070,6 +1071,7 @@ TControl* MakeTemplateControl(TWindow* parent, const char* className, DWORD styl
   if (is("LISTBOX")) return new TListBox(parent, id);
   if (is("COMBOBOX")) return new TComboBox(parent, id);
   if (is("SCROLLBAR")) return new TScrollBar(parent, id);
+  if (is("SysListView32")) return new TListWindow(parent, id);
   return nullptr;
 }
 

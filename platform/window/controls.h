@@ -275,6 +275,7 @@ class TScrollBar : public TControl {
 
 namespace platform {
 // Makes the object for a dialog template control of a class name
-// ("BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR") and style.
+// ("BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR", "SysListView32")
+// and style.
 TControl* MakeTemplateControl(TWindow* parent, const char* className, DWORD style, int id);
 }  // namespace platform

@@ -19,6 +19,8 @@
 #include <map>
 
 #include "platform/window/application.h"
+#include "platform/window/cursors.h"
+#include "platform/window/menus.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/window_impl.h"
 
@@ -475,6 +477,7 @@ void WindowImpl::Build(QWidget* parentClient, QWidget* controlWidget) {
 
 void WindowImpl::Tear() {
   if (!frame_) return;
+  DropMenuBar(owner_.GetHandle());
   QWidget* frame = frame_;
   if (!control_) {
     static_cast<FrameWidget*>(frame)->impl_ = nullptr;
@@ -508,6 +511,7 @@ void WindowImpl::Layout(bool sendSize) {
   c.bottom = std::max(c.bottom, c.top);
   clientInFrame_ = c;
   client_->setGeometry(c.left, c.top, c.Width(), c.Height());
+  PlaceMenuBar(owner_.GetHandle(), g.width());
   const int extent = GetSystemMetrics(SM_CXVSCROLL);
   if (bars_[1].shown) {
     vbar_->setGeometry(c.right, c.top, extent, c.Height());
@@ -649,6 +653,8 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Attr.Style & WS_CHILD) {
         if (Attr.Style & WS_BORDER) r.Inflate(-1, -1);
         if (Attr.ExStyle & WS_EX_CLIENTEDGE) r.Inflate(-2, -2);
+      } else {
+        r.top += platform::detail::MenuBarHeight(GetHandle());
       }
       const int extent = GetSystemMetrics(SM_CXVSCROLL);
       if (impl_->Bar(SB_VERT).shown) r.right -= extent;
@@ -1366,7 +1372,7 @@ Qt::CursorShape ShapeOf(int id) {
 }  // namespace
 
 HCURSOR LoadCursor(HINSTANCE module, int id) {
-  if (module) return nullptr;
+  if (module) return module == platform::ProgramInstance() ? platform::detail::ProgramCursor(id) : nullptr;
   if (id < IDC_ARROW || id > IDC_HELP) return nullptr;
   return reinterpret_cast<HCURSOR>(kCursorBase + static_cast<std::uintptr_t>(ShapeOf(id)));
 }
@@ -1379,9 +1385,14 @@ HCURSOR SetCursor(HCURSOR cursor) {
   if (!target) target = lastMouseWidget;
   if (target) {
     const auto v = reinterpret_cast<std::uintptr_t>(cursor);
-    if (!cursor) target->setCursor(Qt::BlankCursor);
-    else if (v >= kCursorBase && v < kCursorBase + 0x100)
-      target->setCursor(static_cast<Qt::CursorShape>(v - kCursorBase));
+    if (platform::detail::IsLoadedCursor(cursor)) {
+      platform::detail::ShowLoadedCursor(cursor, target);
+    } else {
+      platform::detail::StopCursorAnimation();
+      if (!cursor) target->setCursor(Qt::BlankCursor);
+      else if (v >= kCursorBase && v < kCursorBase + 0x100)
+        target->setCursor(static_cast<Qt::CursorShape>(v - kCursorBase));
+    }
   }
   return prev;
 }

@@ -4,14 +4,27 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "base/common_dialogs.h"
+#include "platform/profile.h"
+#include "platform/text_codec.h"
+#include "platform/window/application.h"
+#include "platform/window/frame_window.h"
+#include "platform/window/menus.h"
+#include "platform/window/window_text.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_answers.h"
+#include "platform/file_system.h"
+#include "tests/base/scoped_state.h"
+#include "tests/platform/recording_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -126,6 +139,22 @@ TEST_F(Helpers, ListsAndCombosTakeItemsWithData) {
   EXPECT_EQ(list->GetHorizontalExtent(), GetTextWidth(list, "Eins") + 4);
 }
 
+TEST_F(Helpers, ListViewsAreSelectedByTheirItemValues) {
+  auto* view = new TListWindow(&window, 13, 0, 0, 200, 100);
+  ASSERT_TRUE(view->Create());
+  view->InsertColumn(0, "Name", 150);
+  view->InsertItem("Eins", -1, 101);
+  view->InsertItem("Zwei", -1, 202);
+  view->InsertItem("Auch zwei", -1, 202);
+  EXPECT_EQ(GetListViewItemData(view, 1), 202);
+  EXPECT_EQ(GetListViewItemData(nullptr, 1), 0);
+  ASSERT_TRUE(SelectItemByData(view, 202));
+  EXPECT_EQ(view->GetItemState(1, LVIS_SELECTED), LVIS_SELECTED);  // the first item with the value
+  EXPECT_EQ(view->GetItemState(2, LVIS_SELECTED), 0u);
+  EXPECT_FALSE(SelectItemByData(view, 303));
+  EXPECT_FALSE(SelectItemByData(&window, 101));  // neither list nor list view
+}
+
 TEST_F(Helpers, EscapeStopsThePumpAndIsStillDispatched) {
   bool stop = false;
   EXPECT_TRUE(PumpMessageStopOnEscape(&stop));  // nothing waits
@@ -140,6 +169,62 @@ TEST_F(Helpers, EscapeStopsThePumpAndIsStillDispatched) {
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 4u);
+}
+
+// What each stop-on-key pump does with the one message it takes: the
+// Escape pump dispatches everything, the paint pump only paint messages.
+TEST(StopOnKeyPumps, DispatchOrDropWhatTheyTake) {
+  struct Case {
+    const char* what;
+    bool paintPump;
+    UINT msg;
+    WPARAM key;
+    bool result;
+    bool stops;
+    bool dispatched;
+  };
+  const Case cases[] = {
+      {"Escape, Escape pump", false, WM_KEYDOWN, VK_ESCAPE, false, true, true},
+      {"Return, Escape pump", false, WM_KEYDOWN, VK_RETURN, true, false, true},
+      {"other message, Escape pump", false, 1025, 0, true, false, true},
+      {"Escape, paint pump", true, WM_KEYDOWN, VK_ESCAPE, false, true, false},
+      {"Return, paint pump", true, WM_KEYDOWN, VK_RETURN, false, true, false},
+      {"other key, paint pump", true, WM_KEYDOWN, 'A', true, false, false},
+      {"paint, paint pump", true, WM_PAINT, 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    windowtest::RecordingWindow w;
+    ASSERT_TRUE(w.Create());
+    PumpAllMessages();
+    w.seen.clear();
+    ASSERT_TRUE(PostMessage(w, c.msg, c.key, 0));
+    bool stop = false;
+    const bool result = c.paintPump ? PumpPaintStopOnKey(&stop) : PumpMessageStopOnEscape(&stop);
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(stop, c.stops) << c.what;
+    EXPECT_EQ(!w.Of({c.msg}).empty(), c.dispatched) << c.what;
+    // Taken either way: nothing of it is left for the next pump.
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, w.GetHandle(), c.msg, c.msg, PM_NOREMOVE)) << c.what;
+  }
+}
+
+TEST(StopOnKeyPumps, EscapeFromTheKeyboardReachesTheWindowWithItsCharacter) {
+  windowtest::RecordingWindow w;
+  ASSERT_TRUE(w.Create());
+  PumpAllMessages();
+  w.seen.clear();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  QCoreApplication::sendEvent(w.ClientWidget(), &esc);
+  bool stop = false;
+  EXPECT_FALSE(PumpMessageStopOnEscape(&stop));
+  EXPECT_TRUE(stop);
+  ASSERT_NE(w.First(WM_KEYDOWN), nullptr);
+  EXPECT_EQ(w.First(WM_KEYDOWN)->w, static_cast<WPARAM>(VK_ESCAPE));
+  // Translated as well: the character follows with the next pump.
+  EXPECT_TRUE(PumpMessageStopOnEscape(nullptr));
+  ASSERT_NE(w.First(WM_CHAR), nullptr);
+  EXPECT_EQ(w.First(WM_CHAR)->w, 27u);
 }
 
 TEST_F(Helpers, DialogItemRectanglesAndCentring) {
@@ -217,9 +302,9 @@ TEST(CommonDialogs, FoldersAndFonts) {
   EXPECT_EQ(answers.FolderRequests[0].folder, "C:\\DATEN");
   EXPECT_EQ(answers.FolderRequests[0].title, "W\xE4hlen Sie ein Verzeichnis aus:");
   char target[MAX_PATH] = "C:\\";
-  answers.AnswerFolder("C:\\PROGRAMME\\ZAV");
+  answers.Answer("IDDLG_TARGET_PATH").Press(IDOK);
   ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
-  EXPECT_STREQ(target, "C:\\PROGRAMME\\ZAV\\");
+  EXPECT_STREQ(target, "C:\\");
   char empty[MAX_PATH] = "";
   EXPECT_FALSE(RunTargetFolderDialog(nullptr, empty));
   answers.CancelCommon(platform::CommonDialogKind::Folder);
@@ -238,6 +323,216 @@ TEST(CommonDialogs, FoldersAndFonts) {
   EXPECT_EQ(font.Color, RGB(0, 0, 255));
   EXPECT_NE(answers.FontRequests[0].flags & CF_INITTOLOGFONTSTRUCT, 0u);
   EXPECT_STREQ(answers.FontRequests[0].font.lfFaceName, "Arial");
+}
+
+TEST(CommonDialogs, TheFontDialogGivesBackTheWholeRecord) {
+  platform::DialogAnswers answers;
+  TChooseFontDialog::TData font;
+  InitFontData(font, 12, false, nullptr);
+  font.Flags |= CF_LIMITSIZE;
+  font.SizeMin = 8;
+  font.SizeMax = 24;
+  LOGFONT chosen;
+  chosen.lfHeight = -20;
+  chosen.lfWeight = FW_BOLD;
+  chosen.lfItalic = 1;
+  std::strcpy(chosen.lfFaceName, "Times New Roman");
+  answers.AnswerFont(chosen, 150, RGB(0, 128, 0));
+  ASSERT_TRUE(RunFontDialog(nullptr, font));
+  ASSERT_EQ(answers.FontRequests.size(), 1u);
+  EXPECT_EQ(answers.FontRequests[0].sizeMin, 8);  // the dialog was given the limits
+  EXPECT_EQ(answers.FontRequests[0].sizeMax, 24);
+  EXPECT_EQ(font.FontType, SCREEN_FONTTYPE | PRINTER_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+  EXPECT_EQ(font.SizeMin, 8);
+  EXPECT_EQ(font.SizeMax, 24);
+  EXPECT_EQ(font.LogFont.lfWeight, FW_BOLD);
+  EXPECT_EQ(font.PointSize, 150);
+
+  chosen.lfWeight = 400;
+  chosen.lfItalic = 0;
+  answers.AnswerFont(chosen, 100, 0);
+  ASSERT_TRUE(RunFontDialog(nullptr, font));
+  EXPECT_EQ(font.FontType, SCREEN_FONTTYPE | PRINTER_FONTTYPE | REGULAR_FONTTYPE);
+  answers.CancelCommon(platform::CommonDialogKind::Font);
+  EXPECT_FALSE(RunFontDialog(nullptr, font));
+  EXPECT_EQ(font.PointSize, 100);
+}
+
+// The folder dialogs change folders as the system's own calls do: each
+// drive keeps its current folder, and the target dialog goes back.
+TEST(CommonDialogs, FolderDialogsKeepTheCurrentFolderOfEachDrive) {
+  testsupport::TempDir c, d;
+  std::filesystem::create_directories(c.Path() / "Start");
+  std::filesystem::create_directories(d.Path() / "Ziel" / "Unter");
+  testsupport::ScopedDrive driveC('C', c.Path());
+  testsupport::ScopedDrive driveD('D', d.Path());
+  testsupport::ScopedCurrentFolder back;
+  auto current = [] {
+    char buffer[MAX_PATH] = {};
+    GetCurrentDirectory(MAX_PATH, buffer);
+    return std::string(buffer);
+  };
+  ASSERT_TRUE(SetCurrentDirectory("C:\\Start"));
+  platform::DialogAnswers answers;
+
+  // The browser at a folder makes it current, spelled as it is on disk.
+  char folder[MAX_PATH] = " d:\\ziel\\ ";
+  answers.CancelCommon(platform::CommonDialogKind::Folder);
+  EXPECT_FALSE(BrowseForFolderAt(nullptr, folder, nullptr));
+  EXPECT_EQ(current(), "D:\\Ziel");
+  ASSERT_TRUE(SetCurrentDirectory("C:"));
+  EXPECT_EQ(current(), "C:\\Start");
+  ASSERT_TRUE(SetCurrentDirectory("D:"));
+  EXPECT_EQ(current(), "D:\\Ziel");
+
+  // The target dialog works in its folder and returns to where it started.
+  ASSERT_TRUE(SetCurrentDirectory("C:\\Start"));
+  char target[MAX_PATH] = "D:\\ZIEL\\UNTER";
+  std::string during;
+  answers.Answer("IDDLG_TARGET_PATH").Do([&](TDialog&) { during = current(); }).Press(IDOK);
+  ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_EQ(during, "D:\\Ziel\\Unter");
+  EXPECT_STREQ(target, "D:\\Ziel\\Unter\\");
+  EXPECT_EQ(current(), "C:\\Start");
+  ASSERT_TRUE(SetCurrentDirectory("D:"));
+  EXPECT_EQ(current(), "D:\\Ziel\\Unter");
+}
+
+// The folder chooser of the old save dialog: only folders, drives and the
+// buttons show; a double click opens a folder, OK gives it back.
+TEST(CommonDialogs, TheTargetFolderDialogWalksTheFolderList) {
+  testsupport::TempDir d;
+  for (const char* sub : {"Ziel/beta", "Ziel/Alpha", "Ziel/Gamma"}) std::filesystem::create_directories(d.Path() / sub);
+  d.Write("Ziel/datei.txt", "x");
+  testsupport::ScopedDrive driveD('D', d.Path());
+  testsupport::ScopedCurrentFolder back;
+  platform::DialogAnswers answers;
+  std::vector<std::string> items, visible;
+  std::string fileName, folderName;
+  auto listed = [](TDialog& dialog) {
+    std::vector<std::string> out;
+    auto* list = dynamic_cast<TListBox*>(platform::WindowFromHandle(dialog.GetDlgItem(kFolderListId)));
+    for (int i = 0; list && i < list->GetCount(); ++i) out.push_back(list->GetString(i));
+    return out;
+  };
+  answers.Answer("IDDLG_TARGET_PATH")
+      .Do([&](TDialog& dialog) {
+        items = listed(dialog);
+        const TRect client = dialog.GetClientRect();
+        for (int id : {kFolderListId, kDriveComboId, IDOK, IDCANCEL, kFileHelpButtonId, kFileNameEditId, kFileListId,
+                       kFileTypeComboId, kReadOnlyCheckId}) {
+          TRect r;
+          ASSERT_TRUE(GetDlgItemClientRect(&dialog, id, r, false)) << id;
+          if (r.left < client.right && r.top < client.bottom) visible.push_back(std::to_string(id));
+        }
+        char text[MAX_PATH] = {};
+        ::GetWindowText(dialog.GetDlgItem(kFileNameEditId), text, MAX_PATH);
+        fileName = text;
+        ::GetWindowText(dialog.GetDlgItem(IDCANCEL), text, MAX_PATH);
+        fileName += std::string("|") + text;
+        ::GetWindowText(dialog.GetDlgItem(kFileHelpButtonId), text, MAX_PATH);
+        fileName += std::string("|") + text;
+      })
+      .Select(kFolderListId, 4)  // Gamma
+      .Do([](TDialog& dialog) {
+        const HWND list = dialog.GetDlgItem(kFolderListId);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(kFolderListId, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+      })
+      .Do([&](TDialog& dialog) {
+        char text[MAX_PATH] = {};
+        ::GetWindowText(dialog.GetDlgItem(kFolderNameId), text, MAX_PATH);
+        folderName = text;
+      })
+      .Press(IDOK);
+  char target[MAX_PATH] = "d:\\ziel";
+  ASSERT_TRUE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "D:\\Ziel\\Gamma\\");
+  ASSERT_EQ(answers.Shown().size(), 1u);
+  EXPECT_EQ(answers.Shown()[0].caption, "Verzeichnis");
+  EXPECT_EQ(items, (std::vector<std::string>{"D:\\", "Ziel", "Alpha", "beta", "Gamma"}));
+  EXPECT_EQ(visible, (std::vector<std::string>{std::to_string(kFolderListId), std::to_string(kDriveComboId), "1", "2",
+                                               std::to_string(kFileHelpButtonId)}));
+  EXPECT_EQ(fileName, "~|Abbruch|&Hilfe");
+  EXPECT_EQ(folderName, "D:\\Ziel\\Gamma");
+
+  answers.Answer("IDDLG_TARGET_PATH").Press(IDCANCEL);
+  EXPECT_FALSE(RunTargetFolderDialog(nullptr, target));
+  EXPECT_STREQ(target, "D:\\Ziel\\Gamma\\");
+}
+
+// The recent-file list of an ini section and the menu entries made of it.
+class RecentFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Eins.zrt", "Zwei.zrt", "Drei.zrt"}) dir.Write(name, "x");
+    ini = dir.Win("ZAV.INI");
+  }
+  std::string Key(int i) const {
+    return platform::ReadProfileString(ini, "Zuletzt", "FILE" + std::to_string(i), "-");
+  }
+  std::string Lower(const char* name) const { return platform::Cp1252Lower(dir.Win(name)); }
+
+  testsupport::TempDir dir;
+  std::string ini;
+};
+
+TEST_F(RecentFiles, ANewFileGoesToTheFrontOfTheNamesThatStillExist) {
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE0", dir.Win("Zwei.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE1", dir.Win("fehlt.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE4", dir.Win("Eins.zrt"));
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("DREI.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Drei.zrt"));
+  EXPECT_EQ(Key(1), Lower("Zwei.zrt"));
+  EXPECT_EQ(Key(2), Lower("Eins.zrt"));
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(Key(i), "") << i;
+  // A name already in the list moves to the front.
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("Eins.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Eins.zrt"));
+  EXPECT_EQ(Key(1), Lower("Drei.zrt"));
+  EXPECT_EQ(Key(2), Lower("Zwei.zrt"));
+
+  // Ten names at most: the oldest goes.
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "Buch" + std::to_string(i) + ".zrt";
+    dir.Write(name, "x");
+    platform::WriteProfileValue(ini, "Zuletzt", "FILE" + std::to_string(i), dir.Win(name));
+  }
+  UpdateRecentFileMenu(nullptr, 500, 109, ini.c_str(), "Zuletzt", dir.Win("Zwei.zrt").c_str());
+  EXPECT_EQ(Key(0), Lower("Zwei.zrt"));
+  EXPECT_EQ(Key(1), Lower("Buch0.zrt"));
+  EXPECT_EQ(Key(9), Lower("Buch8.zrt"));
+}
+
+TEST_F(RecentFiles, TheListBecomesMenuEntriesBeforeTheCommand) {
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE0", dir.Win("Zwei.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE1", dir.Win("fehlt.zrt"));
+  platform::WriteProfileValue(ini, "Zuletzt", "FILE2", dir.Win("Eins.zrt"));
+  TApplication app("Test");
+  auto* frame = new TFrameWindow(nullptr, "Rahmen");
+  app.SetMainWindow(frame);
+  ASSERT_TRUE(frame->Create());
+  const HMENU bar = CreateMenu();
+  const HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 101, "\xD6" "ffnen");
+  AppendMenu(file, MF_STRING, 109, "Beenden");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&Datei");
+  ASSERT_TRUE(SetMenu(frame->GetHandle(), bar));
+
+  UpdateRecentFileMenu(frame, 500, 109, ini.c_str(), "Zuletzt", nullptr);
+  ASSERT_EQ(GetMenuItemCount(file), 5);
+  EXPECT_EQ(GetMenuState(file, 1, MF_BYPOSITION), MF_SEPARATOR);
+  char text[MAX_PATH] = {};
+  GetMenuString(file, 500, text, MAX_PATH, MF_BYCOMMAND);
+  EXPECT_EQ(text, "&1 " + Lower("Zwei.zrt"));
+  GetMenuString(file, 501, text, MAX_PATH, MF_BYCOMMAND);
+  EXPECT_EQ(text, "&2 " + Lower("Eins.zrt"));
+  EXPECT_EQ(GetMenuItemID(file, 4), 109u);
+  EXPECT_EQ(Key(0), dir.Win("Zwei.zrt"));  // the list is only read
+  // The bar shows the new entries.
+  auto* menuBar = frame->Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  ASSERT_EQ(menuBar->actions().size(), 1);
+  EXPECT_EQ(menuBar->actions()[0]->menu()->actions().size(), 5);
 }
 
 }  // namespace
