@@ -182,6 +182,8 @@ TEST(Metafile, FilesThatAreNoMetafileDoNotLoad) {
   const std::string emf = BuildEmf(EmfSpec{});
   std::string noDevice = emf;
   noDevice.replace(80, 4, Le32(0));  // millimetres 0
+  EmfSpec huge;
+  huge.frame = TRect(0, 0, 2000000000, 2500);
   std::string badPlaceable = Placeable(0);
   badPlaceable.replace(14, 2, Le16(0));  // 0 units per inch
   struct Case {
@@ -207,6 +209,9 @@ TEST(Metafile, FilesThatAreNoMetafileDoNotLoad) {
     TMemoryDC dc;
     EXPECT_FALSE(wmf.Play(&dc, TRect(0, 0, 10, 10)));
   }
+  // It opens, but no bitmap of that size is made.
+  dir.Write("h.emf", BuildEmf(huge));
+  EXPECT_EQ(LoadMetafilePicture(dir.Win("h.emf").c_str()), nullptr);
   TWMF none;
   EXPECT_FALSE(none.Open(nullptr));
   EXPECT_FALSE(none.Open(dir.Win("fehlt.emf").c_str()));
