@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pictures/gif.h"
 #include "pictures/pcx.h"
 #include "pictures/tga.h"
 #include "platform/file.h"
@@ -373,6 +376,76 @@ TEST(TgaReader, BadHeadersAndCutFiles) {
     EXPECT_EQ(LoadBytes(tga, c.bytes, "x.tga"), c.result);
     if (c.result != kPictureOk) {
       EXPECT_EQ(tga.DibHandle, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every byte of small good files set to other values, and every cut of
+// them: a known result code each time, never a crash.
+TEST(DamagedPictures, CorruptedAndCutFilesGiveKnownCodes) {
+  PcxSpec pcx;
+  pcx.bits = 1;
+  pcx.planes = 4;
+  pcx.xmax = 12;
+  pcx.ymax = 2;
+  pcx.bytesPerLine = 2;
+  TgaSpec mapped;
+  mapped.type = 9;
+  mapped.depth = 8;
+  mapped.mapType = 1;
+  mapped.mapLength = 3;
+  mapped.entrySize = 24;
+  mapped.width = 3;
+  mapped.height = 2;
+  TgaSpec rle;
+  rle.type = 10;
+  rle.depth = 16;
+  rle.width = 3;
+  rle.height = 2;
+  rle.descriptor = 0x20;
+  GifImage image;
+  image.width = 3;
+  image.height = 2;
+  image.interlaced = true;
+  image.indices = {1, 2, 3, 3, 2, 1};
+  image.before = GraphicControl(1, 5, 2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;
+  } cases[] = {
+      {"GIF", BuildGif(4, 3, Greys(4), {image}), "d.gif"},
+      {"PCX of four planes", PcxHeader(pcx) + PcxRun(5, 0x81) + "\x01\x02\x03" + PcxRun(20, 0xF0), "d.pcx"},
+      {"Targa, mapped and run-length", TgaHeader(mapped) + std::string(9, '\x05') + "\x81\x01\x00\x02\x83\x01", "d.tga"},
+      {"Targa, 16 bits run-length", TgaHeader(rle) + "\x82\x12\x34\x02\x01\x02\x03\x04\x05\x06", "e.tga"},
+  };
+  const int known[] = {kPictureOk, kPictureNoMemory, kPictureWrongFormat, kPictureNoSize, kPictureReadError,
+                       kPictureBadPlanes, kPictureBadDepth, kPictureBadLayout, kPictureBadCompression,
+                       kPictureBadIndex, kPictureDamagedData, kPictureOutsideScreen, kPictureNoImage};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> variants;
+    for (std::size_t n = 0; n < c.bytes.size(); ++n) variants.push_back(c.bytes.substr(0, n));
+    for (std::size_t at = 0; at < c.bytes.size(); ++at)
+      for (BYTE value : {BYTE{0}, BYTE{0xFF}, static_cast<BYTE>(c.bytes[at] ^ 0x55)}) {
+        std::string v = c.bytes;
+        v[at] = static_cast<char>(value);
+        variants.push_back(v);
+      }
+    for (const std::string& v : variants) {
+      dir.Write(c.name, v);
+      std::unique_ptr<TBitmap_Base> reader;
+      if (c.name[2] == 'g') reader = std::make_unique<TGIF>();
+      else if (c.name[2] == 'p') reader = std::make_unique<TPCX>();
+      else reader = std::make_unique<TTGA>();
+      const int result = reader->Load(dir.Win(c.name));
+      EXPECT_NE(std::find(std::begin(known), std::end(known), result), std::end(known)) << result;
+      EXPECT_EQ(result == kPictureOk, reader->DibHandle != nullptr);
     }
   }
 }
