@@ -228,10 +228,6 @@ bool TWMF::Open(const char* path) {
   return true;
 }
 
-TRect TWMF::Frame() const { return Metafile ? Metafile->frame : TRect(); }
-TSize TWMF::DevicePixels() const { return Metafile ? Metafile->devicePixels : TSize(); }
-TSize TWMF::DeviceMillimetres() const { return Metafile ? Metafile->deviceMillimetres : TSize(); }
-
 bool TWMF::Play(HDC dc, const TRect&) {
   if (!Loaded || !Metafile || !dc) return false;
   const TEnhMetaFile& m = *Metafile;
