@@ -9,6 +9,7 @@
 
 #include "book/application.h"
 #include "book/program_title.h"
+#include "pictures/picture_registration.h"
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  RegisterPictureReaders();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.
