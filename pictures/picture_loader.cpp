@@ -5,10 +5,14 @@
 
 #include "base/picture_access.h"
 #include "pictures/bmp.h"
+#include "pictures/gif.h"
 #include "pictures/icon_picture.h"
 #include "pictures/jpeg.h"
+#include "pictures/metafile.h"
+#include "pictures/pcx.h"
 #include "pictures/photo_cd.h"
 #include "pictures/picture_kit.h"
+#include "pictures/tga.h"
 #include "pictures/tiff.h"
 
 namespace {
@@ -59,14 +63,23 @@ HGLOBAL LoadPhotoCd(const char* path) {
 
 HGLOBAL Load(const char* path) {
   if (Has(path, ".ICO")) return LoadIconPicture(path);
-  // Metafiles: no loader in this build yet.
-  if (Has(path, ".WMF") || Has(path, ".EMF")) return nullptr;
+  if (Has(path, ".WMF") || Has(path, ".EMF")) return LoadMetafilePicture(path);
   if (Has(path, ".BMP") || Has(path, ".DIB")) {
     _TDIB reader;
     return LoadWith(Bitmap(reader), path);
   }
-  // PCX, Targa and GIF: no readers in this build yet.
-  if (Has(path, ".PCX") || Has(path, ".TGA") || Has(path, ".GIF")) return nullptr;
+  if (Has(path, ".PCX")) {
+    TPCX reader;
+    return LoadWith(reader, path);
+  }
+  if (Has(path, ".TGA")) {
+    TTGA reader;
+    return LoadWith(reader, path);
+  }
+  if (Has(path, ".GIF")) {
+    TGIF reader;  // the first image on the logical screen
+    return LoadWith(reader, path);
+  }
   if (Has(path, ".TIF")) return LoadTiff(path);
   if (Has(path, ".PCD")) return LoadPhotoCd(path);
   if (Has(path, ".JPG")) return ReadJpegFile(path);
@@ -81,7 +94,18 @@ HGLOBAL LoadFromOpenFile(const char* name, TFile& file, std::int64_t start, std:
     _TDIB reader;
     return LoadFromOpenFile(Bitmap(reader), file, start, length);
   }
-  if (Has(name, ".PCX") || Has(name, ".TGA") || Has(name, ".GIF")) return nullptr;
+  if (Has(name, ".PCX")) {
+    TPCX reader;
+    return LoadFromOpenFile(reader, file, start, length);
+  }
+  if (Has(name, ".TGA")) {
+    TTGA reader;
+    return LoadFromOpenFile(reader, file, start, length);
+  }
+  if (Has(name, ".GIF")) {
+    TGIF reader;
+    return LoadFromOpenFile(reader, file, start, length);
+  }
   if (Has(name, ".TIF")) {
     TTIF reader;
     return LoadFromOpenFile(reader, file, start, length);
