@@ -6,6 +6,7 @@
 
 #include "pictures/bitmap_base.h"
 #include "pictures/jpeg_core.h"
+#include "pictures/large_block.h"
 #include "platform/dib.h"
 #include "platform/file_system.h"
 
@@ -31,6 +32,7 @@ unsigned char* MakeDib(void* context, unsigned width, unsigned height, int grey,
   dest.DibHandle = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
   if (!dest.DibHandle) return nullptr;
   auto* block = static_cast<BYTE*>(GlobalLock(dest.DibHandle));
+  PreferHugePages(block, size);
   dest.Header = reinterpret_cast<BITMAPINFOHEADER*>(block);
   dest.Width = static_cast<std::int32_t>(width);
   dest.Height = static_cast<std::int32_t>(height);

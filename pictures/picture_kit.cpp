@@ -13,6 +13,7 @@
 
 #include "pictures/bitmap_base.h"
 #include "pictures/jpeg.h"
+#include "pictures/large_block.h"
 #include "platform/dib.h"
 #include "platform/file_system.h"
 
@@ -32,6 +33,7 @@ struct Dib24 {
     handle = GlobalAlloc(GHND, 40 + image);
     if (!handle) return false;
     auto* block = static_cast<BYTE*>(GlobalLock(handle));
+    PreferHugePages(block, 40 + image);
     BITMAPINFOHEADER h;
     h.biWidth = static_cast<LONG>(width);
     h.biHeight = static_cast<LONG>(height);
