@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,6 +399,80 @@ TEST(PictureHub, PhotoCdTakesTheLoaderSettings) {
   const BITMAPINFOHEADER* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(small.handle));
   EXPECT_EQ(h->biBitCount, 8);
   GlobalUnlock(small.handle);
+}
+
+}  // namespace
+
+namespace {
+
+// A container of a few files one after the other; extracted copies go to a folder of their own.
+class PackedFiles : public TFileContainerBase {
+ public:
+  PackedFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) : dir_(dir) {
+    std::string pack = "KOPF";
+    for (const auto& [name, bytes] : files) {
+      entries_[name] = {static_cast<std::int64_t>(pack.size()), static_cast<std::int64_t>(bytes.size())};
+      pack += bytes;
+    }
+    dir.Write("pack.bin", pack);
+    file_.Open(dir.Win("pack.bin"), TFile::ReadOnly);
+    fs::create_directories(dir.Path() / "raus");
+    ActiveFileContainer = this;
+  }
+  ~PackedFiles() override { ActiveFileContainer = nullptr; }
+  bool FindFile(std::string_view name, bool, TUSStrings*, std::int32_t, std::string* found) override {
+    const auto it = entries_.find(std::string(name));
+    if (it == entries_.end()) return false;
+    file_.Seek(it->second.first, TFile::Begin);
+    length_ = it->second.second;
+    if (found) *found = it->first;
+    return true;
+  }
+  TFile& ContainerFile() override { return file_; }
+  std::int64_t EntryDataLength() const override { return length_; }
+  bool ExtractFile(std::string_view name, BYTE, std::string& path) override {
+    extracted.emplace_back(name);
+    const auto& [offset, length] = entries_.at(std::string(name));
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    file_.Seek(offset, TFile::Begin);
+    file_.Read(bytes.data(), bytes.size());
+    dir_.Write("raus/" + std::string(name), bytes);
+    path = dir_.Win("raus\\" + std::string(name));
+    return true;
+  }
+  std::vector<std::string> extracted;
+
+ private:
+  const TempDir& dir_;
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> entries_;
+  TFile file_;
+  std::int64_t length_ = 0;
+};
+
+TEST(PictureHub, PicturesInTheOpenFileContainer) {
+  RegisterPictureReaders();
+  TempDir dir;
+  Shell("convert -size 4x4 xc:'rgb(0,0,250)' '" + (dir.Path() / "a.png").string() + "'");
+  Shell("convert -size 4x4 xc:'rgb(0,0,250)' -quality 100 '" + (dir.Path() / "a.jpg").string() + "'");
+  picturetest::TiffSpec tiled;
+  tiled.width = tiled.height = 4, tiled.samples = 3, tiled.photometric = PHOTOMETRIC_RGB, tiled.tiled = true;
+  for (int i = 0; i < 16; ++i) tiled.pixels.insert(tiled.pixels.end(), {0, 0, 250});
+  ASSERT_TRUE(picturetest::WriteTiff((dir.Path() / "a.tif").string(), tiled));
+  PackedFiles pack(dir, {{"a.png", testsupport::ReadFileBytes(dir.Path() / "a.png")},
+                         {"a.jpg", testsupport::ReadFileBytes(dir.Path() / "a.jpg")},
+                         {"a.tif", testsupport::ReadFileBytes(dir.Path() / "a.tif")},
+                         {"a.bmp", BmpOf(0, 0, 250)}});
+  for (const char* name : {"a.png", "a.jpg", "a.tif", "a.bmp"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TDib> dib(LoadPicture(name));
+    ASSERT_NE(dib, nullptr);
+    Picture p(CopyGlobalBlock(dib->Handle()));
+    EXPECT_NEAR(p.At(0, 0)[2], 250, 3);
+  }
+  // The bitmap is read from the container's file; a tiled TIFF that the
+  // reader refuses there is extracted for the kit; copies are deleted.
+  EXPECT_EQ(pack.extracted, (std::vector<std::string>{"a.png", "a.jpg", "a.tif"}));
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "raus"));
 }
 
 }  // namespace
