@@ -84,26 +84,6 @@ TGIF::TGIF()
 
 int TGIF::Write(int, HGLOBAL) { return 0; }
 
-TGifFrameInfo TGIF::Frame() const {
-  TGifFrameInfo f;
-  f.TransparentColour = TransparentColour;
-  f.ImageWidth = ImageWidth;
-  f.ImageHeight = ImageHeight;
-  f.Left = ImageLeft;
-  f.Top = ImageTop;
-  f.RawLeft = RawLeft;
-  f.RawTop = RawTop;
-  f.Delay = Delay;
-  f.Interlaced = Interlaced;
-  f.Transparent = Transparent;
-  f.Disposal = Disposal;
-  f.UserInput = UserInput;
-  f.HasLocalTable = HasLocalTable;
-  f.LocalTableEntries = LocalTableEntries;
-  f.TransparentIndex = TransparentIndex;
-  return f;
-}
-
 // ---- reader ----
 
 int TGIF::ReadHeader(int file, std::string_view) {
@@ -243,13 +223,19 @@ int TGIF::ReadImage() {
     if (!HasGlobalTable) return kPictureBadIndex;
   }
 
-  // Whole bytes of the DIB row; an image that starts off the screen is
-  // refused before its data are decoded.
+  // Whole bytes of the DIB row. An image that overhangs the screen is cut;
+  // one that starts off it is refused before its data are decoded.
   const std::int32_t left = ((RawLeft * BitsPerPixel) & ~7) / BitsPerPixel;
   const std::int32_t top = RawTop;
-  if (top >= Height || left >= Width) return kPictureOutsideScreen;
-  const std::int32_t keepHeight = std::min(height, Height - top);
-  const std::int32_t keepWidth = std::min(width, Width - left);
+  std::int32_t keepHeight = height, keepWidth = width;
+  if (top + height > Height) {
+    if (top >= Height) return kPictureOutsideScreen;
+    keepHeight = Height - top;
+  }
+  if (left + width > Width) {
+    if (left >= Width) return kPictureOutsideScreen;
+    keepWidth = Width - left;
+  }
 
   std::vector<BYTE> pixels;
   std::vector<std::int32_t> rowOf;

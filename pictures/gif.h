@@ -56,9 +56,6 @@ class TGIF : public TBitmap_Base {
   // colour in the last DIB written; the file position is kept.
   bool PatchTransparency(int file, COLORREF colour);
 
-  // The last image's description.
-  TGifFrameInfo Frame() const;
-
   std::int32_t GlobalTableBits = 0;
   BYTE LocalTable[768] = {};
   BYTE GlobalTable[768] = {};

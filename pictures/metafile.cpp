@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "pictures/bitmap_base.h"
 #include "pictures/bmp.h"
 #include "pictures/dib_utils.h"
 #include "platform/file.h"
@@ -50,7 +52,9 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c) {
   if (c == 0) return -1;
   std::int64_t n = a * b;
   n += ((n < 0) != (c < 0)) ? -c / 2 : c / 2;
-  return static_cast<int>(n / c);
+  const std::int64_t q = n / c;
+  if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) return -1;
+  return static_cast<int>(q);
 }
 
 bool ReadWholeFile(const char* path, std::string& bytes) {
@@ -224,10 +228,6 @@ bool TWMF::Open(const char* path) {
   return true;
 }
 
-TRect TWMF::Frame() const { return Metafile ? Metafile->frame : TRect(); }
-TSize TWMF::DevicePixels() const { return Metafile ? Metafile->devicePixels : TSize(); }
-TSize TWMF::DeviceMillimetres() const { return Metafile ? Metafile->deviceMillimetres : TSize(); }
-
 bool TWMF::Play(HDC dc, const TRect&) {
   if (!Loaded || !Metafile || !dc) return false;
   const TEnhMetaFile& m = *Metafile;
@@ -252,7 +252,9 @@ bool TWMF::Play(HDC dc, const TRect&) {
 
 HGLOBAL LoadMetafilePicture(const char* path) {
   TWMF metafile;
-  if (!metafile.Open(path) || metafile.Width <= 0 || metafile.Height <= 0) return nullptr;
+  if (!metafile.Open(path) || metafile.Width <= 0 || metafile.Height <= 0 || metafile.Width > kPictureMaxSide ||
+      metafile.Height > kPictureMaxSide)
+    return nullptr;
   TScreenDC screen;
   HBITMAP bitmap = CreateCompatibleBitmap(&screen, metafile.Width, metafile.Height);
   if (!bitmap) return nullptr;

@@ -34,11 +34,6 @@ class TWMF {
   bool Play(HDC dc, const TRect& rect);
   HPALETTE GetPalette() const { return Palette; }
 
-  // The frame (0.01 mm) and the reference device of the loaded metafile.
-  TRect Frame() const;
-  TSize DevicePixels() const;
-  TSize DeviceMillimetres() const;
-
   std::int32_t Loaded = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;

@@ -155,8 +155,9 @@ inline std::string TgaHeader(const TgaSpec& t) {
 
 // The pixels ImageMagick reads from a file ("gif:path", "pcx:path[1]"),
 // RGB top row first. Its Debian path, not whatever convert comes first.
-inline bool OutsidePixels(const std::string& spec, int& width, int& height, std::vector<BYTE>& rgb) {
-  const std::string command = "/usr/bin/convert '" + spec + "' -depth 8 ppm:- 2>/dev/null";
+inline bool OutsidePixels(const std::string& spec, int& width, int& height, std::vector<BYTE>& rgb,
+                          const std::string& options = "") {
+  const std::string command = "/usr/bin/convert '" + spec + "' " + options + " -depth 8 ppm:- 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   std::string bytes;
@@ -187,6 +188,6 @@ inline bool OutsidePixels(const std::string& spec, int& width, int& height, std:
 }
 
 // Runs a shell command; true when it succeeded.
-inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool RunCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace picturetest
