@@ -476,3 +476,23 @@ TEST(PictureHub, PicturesInTheOpenFileContainer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureHub, CutOrLyingIconsGiveNoPicture) {
+  TempDir dir;
+  std::string xorRows(16 * 48, '\x40'), andRows(16 * 4, '\0');
+  const std::string icon = IconFile(16, 16, 24, IconHeader(16, 16, 24) + xorRows + andRows);
+  for (std::size_t cut = 0; cut < icon.size(); cut += 7) {
+    dir.Write("c.ico", icon.substr(0, cut));
+    Picture p(LoadPictureByExtension(dir.Win("c.ico").c_str()));
+    EXPECT_EQ(p.handle, nullptr) << cut;
+  }
+  // The directory entry claims more bytes than the file holds.
+  std::string lying = icon;
+  lying[14] = '\x7F';
+  dir.Write("l.ico", lying);
+  EXPECT_EQ(LoadPictureByExtension(dir.Win("l.ico").c_str()), nullptr);
+}
+
+}  // namespace

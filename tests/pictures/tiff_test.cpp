@@ -271,3 +271,34 @@ TEST(TiffReader, ReadsAPictureInsideAnOpenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TiffReader, CutAndDamagedFilesGiveAKnownResult) {
+  TempDir dir;
+  TiffSpec s;
+  s.width = 13, s.height = 7, s.samples = 3, s.photometric = PHOTOMETRIC_RGB, s.compression = COMPRESSION_LZW;
+  s.predictor = 2, s.rowsPerStrip = 3, s.xResolution = 96, s.yResolution = 96;
+  ASSERT_TRUE(WriteTiff((dir.Path() / "ganz.tif").string(), s));
+  const std::string whole = testsupport::ReadFileBytes(dir.Path() / "ganz.tif");
+  const auto known = [](int r) {
+    return r == kPictureOk || r == kPictureNoMemory || r == kPictureNotSupported || r == kPictureWrongFormat ||
+           r == kPictureNoSize || r == kPictureReadError || r == kPictureBadIndex || r == kPictureNoImage;
+  };
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    dir.Write("cut.tif", whole.substr(0, cut));
+    TTIF tif;
+    const int r = tif.Load(dir.Win("cut.tif"));
+    ASSERT_TRUE(known(r)) << cut << ": " << r;
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    std::string damaged = whole;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+    dir.Write("bad.tif", damaged);
+    TTIF tif;
+    const int r = tif.Load(dir.Win("bad.tif"));
+    ASSERT_TRUE(known(r)) << at << ": " << r;
+  }
+}
+
+}  // namespace
