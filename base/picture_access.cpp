@@ -39,9 +39,10 @@ TDib* MakeDib(HGLOBAL block) {
   return nullptr;
 }
 
-// Loaders of these formats need a file of their own, not a part of the container.
+// Loaders of these formats need a file of their own, not a part of the
+// container (the picture loader reads PNG pictures by name, too).
 bool NeedsRealFile(std::string_view name) {
-  for (const char* extension : {".WMF", ".ICO", ".EMF", ".PCD", ".JPG"})
+  for (const char* extension : {".WMF", ".ICO", ".EMF", ".PCD", ".JPG", ".PNG"})
     if (ContainsNoCase(name, extension)) return true;
   return false;
 }

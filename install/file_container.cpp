@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "book/path_resolver.h"
+#include "pictures/picture_loader.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
@@ -160,17 +161,6 @@ const std::vector<std::string>& MediaExtensions() {
 }
 
 }  // namespace
-
-bool IsPictureFile(std::string_view name) {
-  if (name.empty()) return false;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = name.substr(dot);
-  for (const char* known : {".ICO", ".WMF", ".EMF", ".BMP", ".DIB", ".PCX", ".TGA", ".GIF", ".TIF", ".PCD", ".JPG",
-                            ".PNG"})
-    if (platform::EqualNoCase(extension, known)) return true;
-  return false;
-}
 
 int ClassifyFileByExtension(std::string_view name) {
   if (ContainsNoCase(name, ".rtf")) return 5;

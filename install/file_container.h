@@ -54,8 +54,6 @@ constexpr std::int32_t kListExact = 10;
 constexpr std::int32_t kListExactPictures = 11;
 constexpr std::int32_t kListBelowPictures = 13;
 
-// Whether the name's last extension is one of the twelve picture types.
-bool IsPictureFile(std::string_view name);
 // 5 rtf, 3 txt, 4 html, 6 picture, 8 animation, 0 anything else.
 int ClassifyFileByExtension(std::string_view name);
 

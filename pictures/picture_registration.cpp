@@ -3,6 +3,7 @@
 #include "base/picture_access.h"
 #include "base/strings.h"
 #include "pictures/bmp.h"
+#include "pictures/picture_loader.h"
 
 namespace {
 
@@ -28,4 +29,5 @@ HGLOBAL ReadPictureFromOpenFile(const char* path, TFile& file, std::int64_t star
   return reader.LoadFromFile(file.GetHandle(), "") == kPictureOk ? reader.TakeDib() : nullptr;
 }
 
-void RegisterPictureReaders() { SetPictureReaders(ReadPictureFile, ReadPictureFromOpenFile); }
+// The front door reaches every format through the hub.
+void RegisterPictureReaders() { SetPictureReaders(LoadPictureByExtension, LoadPictureFromOpenFileByExtension); }

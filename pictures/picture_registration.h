@@ -9,8 +9,9 @@
 
 void RegisterPictureReaders();
 
-// The readers the front door gets: a packed DIB in a new block the caller
-// owns, or null. A name containing ".BMP" or ".DIB" (anywhere, any case) is
-// read as a bitmap file.
+// The front door gets the picture loader hub (picture_loader.h). These two
+// read bitmap files alone: a packed DIB in a new block the caller owns, or
+// null. A name containing ".BMP" or ".DIB" (anywhere, any case) is read as
+// a bitmap file.
 HGLOBAL ReadPictureFile(const char* path);
 HGLOBAL ReadPictureFromOpenFile(const char* path, TFile& file, std::int64_t start, std::int64_t length);

@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "install/file_container.h"
+#include "pictures/picture_loader.h"
 #include "platform/paths.h"
 #include "tests/install/container_builder.h"
 #include "tests/support/temp_dir.h"
