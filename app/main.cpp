@@ -12,6 +12,7 @@
 #include "book/program_title.h"
 #include "objects/register_objects.h"
 #include "pictures/page_services.h"
+#include "pictures/picture_registration.h"
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   RegisterPageServices();
   RegisterStandardObjects();
   RegisterActions();
+  RegisterPictureReaders();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.

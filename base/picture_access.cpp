@@ -22,18 +22,6 @@ TPictureOpenFileReader openFileLoader = nullptr;
 TBookPathResolver bookPathResolver = nullptr;
 
 constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
-constexpr std::size_t kMaskBytes = 12;
-
-std::uint32_t Get32(const BYTE* p) {
-  return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-bool IsBitmapExtension(std::string_view path) {
-  const std::string extension = SplitPath(path).extension;
-  return platform::EqualNoCase(extension, ".bmp") || platform::EqualNoCase(extension, ".dib");
-}
-
 // The bytes [start, start + length) of an open file, cut at its end.
 bool ReadRange(TFile& file, std::int64_t start, std::int64_t length, std::vector<BYTE>& bytes) {
   const std::int64_t size = file.Length();
@@ -42,12 +30,6 @@ bool ReadRange(TFile& file, std::int64_t start, std::int64_t length, std::vector
   if (file.Seek(start, TFile::Begin) != start) return false;
   bytes.resize(static_cast<std::size_t>(length));
   return file.Read(bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-}
-
-HGLOBAL ReadBitmapRange(TFile& file, std::int64_t start, std::int64_t length) {
-  std::vector<BYTE> bytes;
-  if (!ReadRange(file, start, length, bytes)) return nullptr;
-  return PackedDibFromBitmapFile(bytes.data(), bytes.size());
 }
 
 TDib* MakeDib(HGLOBAL block) {
@@ -89,85 +71,16 @@ void SetPictureReaders(TPictureFileReader file, TPictureOpenFileReader openFile)
   openFileLoader = openFile;
 }
 
-HGLOBAL PackedDibFromBitmapFile(const BYTE* data, std::size_t size) {
-  if (!data || size < kFileHeaderSize + kInfoHeaderSize) return nullptr;
-  if (data[0] != 'B' || data[1] != 'M') return nullptr;
-  const std::uint32_t pixelOffset = Get32(data + 10);
-  const BYTE* header = data + kFileHeaderSize;
-  const std::uint32_t headerSize = Get32(header);
-  if (headerSize < kInfoHeaderSize || headerSize > size - kFileHeaderSize) return nullptr;
-
-  BITMAPINFOHEADER info;
-  std::memcpy(&info, header, kInfoHeaderSize);
-  info.biSize = kInfoHeaderSize;
-  const WORD bits = info.biBitCount;
-  const bool rle = info.biCompression == BI_RLE8 || info.biCompression == BI_RLE4;
-  if (info.biWidth <= 0 || info.biHeight == 0 || info.biHeight == INT32_MIN || info.biPlanes != 1) return nullptr;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
-  switch (info.biCompression) {
-    case BI_RGB: break;
-    case BI_RLE8:
-      if (bits != 8 || info.biHeight < 0) return nullptr;
-      break;
-    case BI_RLE4:
-      if (bits != 4 || info.biHeight < 0) return nullptr;
-      break;
-    case BI_BITFIELDS:
-      if (bits != 16 && bits != 32) return nullptr;
-      break;
-    default: return nullptr;
-  }
-
-  // Bit-field masks follow the 40 header bytes (later headers hold them in place).
-  const std::size_t masks = info.biCompression == BI_BITFIELDS ? kMaskBytes : 0;
-  if (kFileHeaderSize + kInfoHeaderSize + masks > size) return nullptr;
-  const std::size_t tableStart = kFileHeaderSize + headerSize + (headerSize == kInfoHeaderSize ? masks : 0);
-  const std::size_t colours = DibColorCount(info);
-  if (tableStart > size || colours > (size - tableStart) / sizeof(RGBQUAD)) return nullptr;
-  const std::size_t tableBytes = colours * sizeof(RGBQUAD);
-  const std::size_t tableEnd = tableStart + tableBytes;
-
-  // The pixels start where the file header says, when that is a place they can be.
-  const std::size_t pixelStart = pixelOffset >= tableEnd && pixelOffset < size ? pixelOffset : tableEnd;
-  const std::size_t available = size - pixelStart;
-  std::size_t pixelBytes;
-  if (rle) {
-    pixelBytes = info.biSizeImage ? std::min<std::size_t>(info.biSizeImage, available) : available;
-  } else {
-    const std::size_t rowBytes = DibRowBytes(info.biWidth, bits);
-    const std::size_t rows = static_cast<std::size_t>(info.biHeight < 0 ? -info.biHeight : info.biHeight);
-    if (rowBytes == 0 || rows > available / rowBytes) return nullptr;
-    pixelBytes = rowBytes * rows;
-  }
-  info.biSizeImage = static_cast<DWORD>(pixelBytes);
-
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, kInfoHeaderSize + masks + tableBytes + pixelBytes);
-  if (!block) return nullptr;
-  auto* out = static_cast<BYTE*>(GlobalLock(block));
-  std::memcpy(out, &info, kInfoHeaderSize);
-  std::memcpy(out + kInfoHeaderSize, header + kInfoHeaderSize, masks);
-  std::memcpy(out + kInfoHeaderSize + masks, data + tableStart, tableBytes);
-  std::memcpy(out + kInfoHeaderSize + masks + tableBytes, data + pixelStart, pixelBytes);
-  GlobalUnlock(block);
-  return block;
-}
-
 HGLOBAL LoadPictureFile(std::string_view path) {
-  if (path.empty()) return nullptr;
+  if (path.empty() || !fileLoader) return nullptr;
   const std::string name(path);
-  if (!IsBitmapExtension(path)) return fileLoader ? fileLoader(name.c_str()) : nullptr;
-  TFile file(name, TFile::ReadOnly | TFile::ShareDenyWrite);
-  if (!file.IsOpen()) return nullptr;
-  return ReadBitmapRange(file, 0, file.Length());
+  return fileLoader(name.c_str());
 }
 
 HGLOBAL LoadPictureFromOpenFile(std::string_view path, TFile& file, std::int64_t start, std::int64_t length) {
-  if (!file.IsOpen()) return nullptr;
-  if (!IsBitmapExtension(path)) {
-    const std::string name(path);
-    return openFileLoader ? openFileLoader(name.c_str(), file, start, length) : nullptr;
-  }
-  return ReadBitmapRange(file, start, length);
+  if (!file.IsOpen() || !openFileLoader) return nullptr;
+  const std::string name(path);
+  return openFileLoader(name.c_str(), file, start, length);
 }
 
 TDib* LoadPicture(std::string_view path) {

@@ -3,8 +3,8 @@
 // embedded-picture field of menu and palette records.
 //
 // Two seams stand here for the subsystems above the base library:
-// - the picture loaders: BMP and DIB files are read here; every other
-//   extension goes to the loaders the pictures code registers (none yet);
+// - the picture loaders: every picture file goes to the loaders the
+//   pictures code registers at start-up (none before);
 // - the open file container (ActiveFileContainer), whose entries are read
 //   before files on disk.
 // And one for the book: the resolver of stored file names while a book is open.
@@ -26,17 +26,13 @@ using TPictureFileReader = HGLOBAL (*)(const char* path);
 // The same from the bytes [start, start + length) of an open file; the path
 // tells the format by its extension.
 using TPictureOpenFileReader = HGLOBAL (*)(const char* path, TFile& file, std::int64_t start, std::int64_t length);
-// Installs the loaders of the other extensions; null removes them.
+// Installs the loaders; null removes them.
 void SetPictureReaders(TPictureFileReader fileLoader, TPictureOpenFileReader openFileLoader);
 
-// The picture of a file, by its extension: null when no loader takes the
-// extension or the file cannot be read.
+// The picture of a file, by its extension: null when no loader is
+// installed, none takes the extension or the file cannot be read.
 HGLOBAL LoadPictureFile(std::string_view path);
 HGLOBAL LoadPictureFromOpenFile(std::string_view path, TFile& file, std::int64_t start, std::int64_t length);
-// A bitmap file's bytes as a packed DIB; null when they are not a bitmap
-// file this reader knows (uncompressed 1 to 32 bits, RLE 4 and 8, bit
-// fields) or they end before its pixels do.
-HGLOBAL PackedDibFromBitmapFile(const BYTE* data, std::size_t size);
 
 // --- the file container ----------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "book/book_writer.h"
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
+#include "pictures/picture_registration.h"
 #include "platform/dib.h"
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: make_demo_book <Buch.zrt>\n");
     return 2;
   }
+  RegisterPictureReaders();
   const fs::path book = fs::absolute(argv[1]);
   std::error_code error;
   fs::create_directories(book.parent_path(), error);

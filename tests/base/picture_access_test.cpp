@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/field_io.h"
+#include "pictures/picture_registration.h"
 #include "platform/text_codec.h"
 #include "tests/base/scoped_state.h"
 #include "tests/support/temp_dir.h"
@@ -22,10 +23,6 @@ using testsupport::TempDir;
 
 namespace {
 
-void Put16(std::string& s, std::size_t at, std::uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
-}
 void Put32(std::string& s, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -58,81 +55,7 @@ std::string BitmapFile(const QImage& image, WORD bits, std::size_t gap = 0, bool
   return file;
 }
 
-// The bitmap file of a 2 x 1 picture with a 124-byte header and 5-6-5 bit fields.
-std::string BitfieldFileV5() {
-  std::string file(14 + 124 + 4, '\0');
-  file[0] = 'B';
-  file[1] = 'M';
-  Put32(file, 2, static_cast<std::uint32_t>(file.size()));
-  Put32(file, 10, 14 + 124);
-  Put32(file, 14, 124);
-  Put32(file, 18, 2);
-  Put32(file, 22, 1);
-  Put16(file, 26, 1);
-  Put16(file, 28, 16);
-  Put32(file, 30, BI_BITFIELDS);
-  Put32(file, 54, 0xF800);
-  Put32(file, 58, 0x07E0);
-  Put32(file, 62, 0x001F);
-  Put16(file, 138, 0xF800);  // red
-  Put16(file, 140, 0x001F);  // blue
-  return file;
-}
-
 QImage ImageOf(const TDib* dib) { return dib ? platform::DibToImage(*dib).convertToFormat(QImage::Format_RGB32) : QImage(); }
-
-TEST(BitmapReader, ReadsTheDepthsAndLayouts) {
-  const QImage sample = Sample();
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {
-      {"24 bits", BitmapFile(sample, 24)},
-      {"32 bits", BitmapFile(sample, 32)},
-      {"8 bits with a gap before the pixels", BitmapFile(sample, 8, 6)},
-      {"24 bits top-down", BitmapFile(sample, 24, 0, true)},
-  };
-  for (const auto& c : cases) {
-    HGLOBAL block = PackedDibFromBitmapFile(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size());
-    ASSERT_NE(block, nullptr) << c.what;
-    TDib dib(block);
-    EXPECT_EQ(ImageOf(&dib), sample) << c.what;
-  }
-  const std::string v5 = BitfieldFileV5();
-  TDib fields(PackedDibFromBitmapFile(reinterpret_cast<const BYTE*>(v5.data()), v5.size()));
-  ASSERT_TRUE(fields.IsOK());
-  EXPECT_EQ(fields.Info()->biSize, 40u);
-  const QImage two = ImageOf(&fields);
-  EXPECT_EQ(two.pixel(0, 0), qRgb(255, 0, 0));
-  EXPECT_EQ(two.pixel(1, 0), qRgb(0, 0, 255));
-}
-
-TEST(BitmapReader, RefusesWhatIsNoBitmapOrEndsEarly) {
-  const std::string good = BitmapFile(Sample(), 24);
-  std::string notBm = good;
-  notBm[0] = 'X';
-  std::string noWidth = good;
-  Put32(noWidth, 18, 0);
-  std::string badDepth = good;
-  Put16(badDepth, 28, 7);
-  std::string hugeHeight = good;
-  Put32(hugeHeight, 22, 0x7FFFFFFF);
-  std::string hugeTable = BitmapFile(Sample(), 8);
-  Put32(hugeTable, 46, 0x40000000);
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {{"not BM", notBm},
-               {"cut in the pixels", good.substr(0, good.size() - 1)},
-               {"cut in the header", good.substr(0, 30)},
-               {"width 0", noWidth},
-               {"7 bits", badDepth},
-               {"more rows than bytes", hugeHeight},
-               {"a colour table past the end", hugeTable}};
-  for (const auto& c : cases)
-    EXPECT_EQ(PackedDibFromBitmapFile(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()), nullptr)
-        << c.what;
-}
 
 // What the registered loaders saw.
 struct Loaders {
@@ -141,6 +64,7 @@ struct Loaders {
   static inline std::vector<std::pair<int, int>> pcd;
   static inline bool fail = false;
   static inline int openFileCalls = 0;
+  static inline std::vector<std::pair<std::int64_t, std::int64_t>> openFileRanges;
 
   static HGLOBAL File(const char* path) {
     seen.emplace_back(path);
@@ -149,9 +73,12 @@ struct Loaders {
     if (fail) return nullptr;
     return platform::DibFromImage(Sample(), 24).Release();
   }
-  static HGLOBAL OpenFile(const char*, TFile&, std::int64_t, std::int64_t) {
+  // Takes bitmaps only, and checks that the file stands at the entry.
+  static HGLOBAL OpenFile(const char* path, TFile& file, std::int64_t start, std::int64_t length) {
     ++openFileCalls;
-    return nullptr;
+    openFileRanges.emplace_back(start, length);
+    if (!ContainsNoCase(path, ".bmp") || file.Position() != start) return nullptr;
+    return platform::DibFromImage(Sample(), 24).Release();
   }
   Loaders() {
     seen.clear();
@@ -159,6 +86,7 @@ struct Loaders {
     pcd.clear();
     fail = false;
     openFileCalls = 0;
+    openFileRanges.clear();
     SetPictureReaders(File, OpenFile);
   }
   ~Loaders() { SetPictureReaders(nullptr, nullptr); }
@@ -221,25 +149,23 @@ struct LoadPictureTest : ::testing::Test {
   Loaders loaders;
 };
 
-TEST_F(LoadPictureTest, FromDiskByExtension) {
+TEST_F(LoadPictureTest, FromDiskThroughTheLoaders) {
   dir.Write("bild.BMP", BitmapFile(Sample(), 24));
   std::unique_ptr<TDib> dib(LoadPicture(dir.Win("bild.BMP")));
   EXPECT_EQ(ImageOf(dib.get()), Sample());
-  EXPECT_TRUE(Loaders::seen.empty()) << "bitmaps are read here";
 
   dir.Write("foto.jpg", "jpeg bytes");
   dib.reset(LoadPicture(dir.Win("foto.jpg")));
   EXPECT_TRUE(dib);
-  EXPECT_EQ(Loaders::seen, (std::vector<std::string>{dir.Win("foto.jpg")}));
+  EXPECT_EQ(Loaders::seen, (std::vector<std::string>{dir.Win("bild.BMP"), dir.Win("foto.jpg")}));
 
   EXPECT_EQ(LoadPicture(""), nullptr);
   EXPECT_EQ(LoadPicture(dir.Win("fehlt.bmp")), nullptr);
   Loaders::fail = true;
   EXPECT_EQ(LoadPicture(dir.Win("foto.jpg")), nullptr);
   SetPictureReaders(nullptr, nullptr);
-  EXPECT_EQ(LoadPicture(dir.Win("foto.jpg")), nullptr) << "no loader for the extension";
-  dir.Write("leer.bmp", "BM");
-  EXPECT_EQ(LoadPicture(dir.Win("leer.bmp")), nullptr);
+  EXPECT_EQ(LoadPicture(dir.Win("foto.jpg")), nullptr) << "no loader";
+  EXPECT_EQ(LoadPicture(dir.Win("bild.BMP")), nullptr) << "no loader";
 }
 
 TEST_F(LoadPictureTest, ABitmapInTheContainerIsReadInPlace) {
@@ -248,6 +174,11 @@ TEST_F(LoadPictureTest, ABitmapInTheContainerIsReadInPlace) {
   std::unique_ptr<TDib> dib(LoadPicture("c:\\bilder\\bild.bmp"));
   EXPECT_EQ(ImageOf(dib.get()), Sample());
   EXPECT_TRUE(container.extracted.empty());
+  const std::int64_t start = std::string("PACK-HEADER-").size();
+  EXPECT_EQ(Loaders::openFileRanges,
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                {start, static_cast<std::int64_t>(BitmapFile(Sample(), 8).size())}}));
+  EXPECT_TRUE(Loaders::seen.empty());
 }
 
 TEST_F(LoadPictureTest, LoadersThatNeedAFileGetAnExtractedCopyThatIsDeletedAfterwards) {
@@ -321,6 +252,7 @@ struct Resolver {
 };
 
 TEST(PictureFields, EmbeddedPicturesRoundTripThroughATemporaryFile) {
+  RegisterPictureReaders();  // the program's bitmap reader
   TempDir dir, temp;
   ScopedEnv tmp("TMPDIR", temp.Path().string());
   const std::string bmp = BitmapFile(Sample(), 24);

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "book/paint_info.h"
+#include "pictures/picture_registration.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "tests/book/book_fixture.h"
@@ -168,6 +169,7 @@ TEST(BackgroundRecord, OlderRecordsTellAnEmbeddedPictureByItsBitmapHeader) {
 }
 
 TEST(BackgroundRecord, ALinkedPictureIsResolvedThroughTheOpenBookAndLoaded) {
+  RegisterPictureReaders();  // the program's bitmap reader
   testsupport::TempDir dir;
   dir.Write("bild.bmp", booktest::BitmapFileBytes(5, 4));
   booktest::TTestBook book;

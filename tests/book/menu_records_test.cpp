@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pictures/picture_registration.h"
 #include "tests/book/book_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,6 +71,7 @@ TEST(MenuEntry, PictureBitWithoutShowingStoresNoPicture) {
 }
 
 TEST(MenuEntry, PicturesTravelAsEmbeddedFiles) {
+  RegisterPictureReaders();  // the program's bitmap reader
   testsupport::TempDir dir;
   // Bitmaps of different widths tell which file a picture came from.
   const std::string first = BitmapFileBytes(12, 2), second = BitmapFileBytes(5, 3);
@@ -216,6 +218,7 @@ TEST(Menu, EntriesStandInTreeOrder) {
 }
 
 TEST(Menu, RoundTripsByteForByte) {
+  RegisterPictureReaders();  // the program's bitmap reader
   testsupport::TempDir dir;
   dir.Write("ico.bmp", BitmapFileBytes(6, 6));
   TTestBook book;

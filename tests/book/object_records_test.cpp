@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "book/guide_line_marker.h"
+#include "pictures/picture_registration.h"
 #include "tests/book/book_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -290,6 +291,7 @@ TEST(ToolTip, DefaultsAndPictureFileBetweenFlagsAndReservedBytes) {
 }
 
 TEST(ToolTip, PictureOfAnOpenBookIsResolvedAndLoaded) {
+  RegisterPictureReaders();  // the program's bitmap reader
   testsupport::TempDir dir;
   dir.Write("Tip.bmp", BitmapFileBytes(1, 1));
   TTestBook book;
