@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/draw_helpers.h"
+#include "base/files.h"
 #include "base/name_helpers.h"
 #include "base/picture_access.h"
 #include "base/window_helpers.h"
@@ -237,6 +238,11 @@ void TButtonItem::PrepareResources() {
         copy->TriggerMessage = kClickMessage;
         list.Add(std::move(copy));
       }
+  Icon.reset();
+  if (d->Kind == TButtonData::kSystemIcon) Icon = LoadSystemIcon(d->IconIndex);
+  // Icons in a file come through the picture loader; only its first icon.
+  if (d->Kind == TButtonData::kFileIcon && !d->BitmapFile1.empty() && FileExists(d->BitmapFile1))
+    Icon.reset(LoadPicture(d->BitmapFile1));
   if (d->Transparent1) SetTransDib(0, d->Bitmap1.get(), d->TransparentColor1, true);
   if (d->Transparent2) SetTransDib(1, d->Bitmap2.get(), d->TransparentColor2, true);
   if (d->Transparent3) SetTransDib(2, d->Bitmap3.get(), d->TransparentColor3, true);
@@ -577,7 +583,17 @@ void TButtonItem::DrawButton(TDC& dc, const TPoint& origin) {
     if (d->MouseState == 1) r = r.OffsetBy(kPressedShift, kPressedShift);
     DrawCaption(dc, r.InflatedBy(-kCaptionInset, -kCaptionInset));
   }
-  if (d->Kind == TButtonData::kSystemIcon || d->Kind == TButtonData::kFileIcon) dc.FillRect(r, TBrush(d->FaceColor));
+  if ((d->Kind == TButtonData::kSystemIcon || d->Kind == TButtonData::kFileIcon) && Icon && Icon->IsOK()) {
+    dc.FillRect(r, TBrush(d->FaceColor));
+    const int x = r.left + (r.Width() - kIconSize) / 2, y = r.top + (r.Height() - kIconSize) / 2;
+    const int oldMode = dc.SetBkMode(TRANSPARENT);
+    if (d->Kind == TButtonData::kSystemIcon)
+      DrawDibTransparent(&dc, TRect(x, y, x + kIconSize, y + kIconSize), Icon.get(), kIconKey);
+    else
+      DrawDib(&dc, Icon.get(), TRect(0, 0, Icon->Width(), std::abs(Icon->Height())),
+              TRect(x, y, x + kIconSize, y + kIconSize), true, true);
+    dc.SetBkMode(oldMode);
+  }
 }
 
 // --- factory ----------------------------------------------------------------------

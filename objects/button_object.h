@@ -137,6 +137,8 @@ class TButtonItem : public TObjectElement {
   // initially selected button of its group, the selection.
   void PageShown();
 
+  // The icon of kinds 2 and 5, drawn with its surround left out.
+  std::unique_ptr<TDib> Icon;
   std::array<TTransDib, 3> TransDibs{TTransDib(nullptr, 0), TTransDib(nullptr, 0), TTransDib(nullptr, 0)};
   std::int32_t SequencePosition = 0;
   // The toggle's or group button's state (the base's Selected is the editor's).

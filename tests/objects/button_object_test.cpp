@@ -491,3 +491,19 @@ TEST_F(ButtonInput, SetContentRetargetsThePageJumpByTitle) {
   push.SetContent("ziel");
   EXPECT_EQ(push.Property().Actions[0].Param, 2);
 }
+
+TEST(ButtonPainting, ASystemIconButtonShowsItsIconCentredOnTheFace) {
+  // Index 3, the exclamation mark: yellow with black, on the face.
+  PaintedButton button(TRect(20, 20, 80, 70));
+  button.Data().Kind = TButtonData::kSystemIcon;
+  button.Data().IconIndex = 3;
+  button.Data().FaceColor = 0x00C000;
+  button.Object().PrepareResources();
+  const QImage& image = button.Paint();
+  const TRect yellow = Bounds(image, [](QRgb p) { return (p | 0xFF000000) == qRgb(255, 220, 0); }, TRect(0, 0, 200, 100));
+  // The 32 x 32 icon's cell: (60 - 32) / 2 and (50 - 32) / 2 from the corner.
+  EXPECT_TRUE(TRect(34, 29, 66, 61).Contains(yellow));
+  EXPECT_GT(yellow.Width(), 24);
+  EXPECT_EQ(image.pixel(35, 30) | 0xFF000000, qRgb(0, 192, 0));  // the surround shows the face
+  EXPECT_EQ(image.pixel(21, 21) | 0xFF000000, qRgb(0, 192, 0));
+}

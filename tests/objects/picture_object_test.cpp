@@ -13,6 +13,8 @@
 #include "pictures/picture_registration.h"
 #include "platform/gdi/dc.h"
 #include "platform/paths.h"
+#include "platform/window/dialog_answers.h"
+#include "platform/window/user.h"
 #include "tests/book/book_fixture.h"
 #include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
@@ -256,4 +258,53 @@ TEST(PictureDialog, FullScreenPaintsTheBackColourAroundThePicture) {
   TPicDlg empty(nullptr, nullptr, false, 0, true);
   EXPECT_EQ(empty.BackBrush, nullptr);
   EXPECT_NE(empty.Execute(), -1);
+}
+
+TEST(PictureObject, ADoubleClickOpensTheDialogOnlyWhenTheRecordAsks) {
+  struct Case {
+    std::uint32_t flags;
+    bool opens, fullScreen;
+    COLORREF back;
+  };
+  for (const Case c : {Case{0, false, false, 0}, Case{TPictureData::kDialogFullScreen, false, false, 0},
+                       Case{TPictureData::kOpenDialog, true, false, 0},
+                       Case{TPictureData::kOpenDialog | TPictureData::kDialogFullScreen, true, true, 0x3366CC}}) {
+    platform::DialogAnswers answers;
+    bool fullScreen = false, scroller = false;
+    COLORREF back = 1;
+    TDib* shown = nullptr;
+    answers.Answer("1300").Do([&](TDialog& dialog) {
+      auto& pictures = dynamic_cast<TPicDlg&>(dialog);
+      fullScreen = pictures.FullScreen;
+      scroller = pictures.UseScroller;
+      back = pictures.BackColor;
+      shown = pictures.Dib;
+    });
+    PaintedPicture picture(TRect(0, 0, 50, 50));
+    picture.Data().Flags = c.flags;
+    picture.Data().ViewerBackColor = 0x3366CC;
+    picture.Data().Picture = Solid(30, 20, qRgb(1, 2, 3));
+    picture.Object().LButtonDblClk(0, TPoint(5, 5));
+    ASSERT_EQ(answers.Shown().size(), c.opens ? 1u : 0u) << c.flags;
+    if (!c.opens) continue;
+    EXPECT_EQ(shown, picture.Data().Picture.get());
+    EXPECT_EQ(fullScreen, c.fullScreen);
+    EXPECT_TRUE(scroller);
+    EXPECT_EQ(back, c.back);
+  }
+}
+
+TEST(PictureDialog, AShowTimeClosesItOnTheFirstTickAtOrAfterTheTime) {
+  const std::unique_ptr<TDib> dib = Solid(30, 20, qRgb(200, 0, 0));
+  TPicDlg dialog(nullptr, dib.get(), false, 0, true);
+  dialog.ShowTime = 3000;
+  ASSERT_TRUE(dialog.Create());
+  dialog.StartTick = GetTickCount();
+  dialog.EvTimer(TPicDlg::kTimerId);
+  EXPECT_TRUE(dialog.IsWindow());
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, dialog.GetHandle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+  dialog.StartTick = GetTickCount() - 3000;
+  dialog.EvTimer(TPicDlg::kTimerId);
+  EXPECT_TRUE(PeekMessage(&m, dialog.GetHandle(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
 }
