@@ -190,6 +190,13 @@ int _TDIB::ReadHeader(int file, std::string_view options) {
   HeaderKind = 0;
   TopDown = 0;
   HasMasks = 0;
+  // An object may read several pictures; nothing of the last one stays.
+  Width = Height = 0;
+  BitsPerPixel = 0;
+  ColourCount = 0;
+  FileSize = 0;
+  XPelsPerMeter = YPelsPerMeter = 0;
+  ImportantColours = 0;
 
   if (!SeekTo(file, FileOffset)) return kPictureWrongFormat;
   WORD signature = 0;

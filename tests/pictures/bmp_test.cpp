@@ -262,6 +262,29 @@ TEST(BmpReader, ReadsAPictureInsideAnOpenFile) {
   platform::FileClose(file);
 }
 
+TEST(BmpReader, AReaderUsedAgainKeepsNothingOfTheLastPicture) {
+  BmpSpec windows;
+  windows.width = 2;
+  windows.pixels = std::string(8, '\x11');  // stored with 2835 pixels per metre
+  BmpSpec os2;
+  os2.headerSize = 12;
+  os2.pixels = std::string(4, '\x22');
+  TempDir dir;
+  dir.Write("a.bmp", BuildBmp(windows));
+  dir.Write("b.bmp", BuildBmp(os2));
+  const int a = platform::FileOpen(dir.Win("a.bmp"), platform::kOpenRead);
+  const int b = platform::FileOpen(dir.Win("b.bmp"), platform::kOpenRead);
+  _TDIB dib;  // an open file is read without a reset
+  ASSERT_EQ(dib.LoadFromFile(a, ""), kPictureOk);
+  EXPECT_EQ(Header(dib).biXPelsPerMeter, 2835);
+  ASSERT_EQ(dib.LoadFromFile(b, ""), kPictureOk);
+  platform::FileClose(a);
+  platform::FileClose(b);
+  EXPECT_EQ(Header(dib).biXPelsPerMeter, 2953);
+  EXPECT_EQ(Header(dib).biWidth, 1);
+  EXPECT_EQ(Bits(dib), os2.pixels);
+}
+
 TEST(BmpReader, LoadKeepsTheFormatNamesAndTakeDibHandsTheBlockOver) {
   _TDIB dib;
   dib.SetFormat(kBmpFormatName, kBmpExtensions, kBmpCapability);

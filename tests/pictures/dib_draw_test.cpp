@@ -253,4 +253,35 @@ TEST(BufferedTransparentDrawing, ComposesOverTheBackground) {
   DeleteObject(background);
 }
 
+TEST(KeyedDrawing, LeavesOutTheKeyScaledAndClipped) {
+  // 2 x 2: the key at the top left, red, green and blue elsewhere.
+  const TDib dib = Picture24(2, 2, [](int x, int y) {
+    const COLORREF c[2][2] = {{kKey, RGB(200, 0, 0)}, {RGB(0, 200, 0), RGB(0, 0, 200)}};
+    return c[y][x];
+  });
+  Canvas canvas(10, 10, RGB(5, 5, 5));
+  ASSERT_EQ(DrawDib24Keyed(&dib, &canvas.dc, 0, 0, -1, -1, kKey, nullptr), 1);
+  EXPECT_EQ(canvas.At(0, 0), RGB(5, 5, 5));
+  EXPECT_EQ(canvas.At(1, 0), RGB(200, 0, 0));
+  EXPECT_EQ(canvas.At(0, 1), RGB(0, 200, 0));
+  EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 200));
+
+  // Twice the size into (4, 4), clipped to its left half.
+  const TRect clip(4, 4, 6, 8);
+  ASSERT_EQ(DrawDib24Keyed(&dib, &canvas.dc, 4, 4, 4, 4, kKey, &clip), 1);
+  EXPECT_EQ(canvas.At(5, 5), RGB(5, 5, 5));
+  EXPECT_EQ(canvas.At(4, 7), RGB(0, 200, 0));
+  EXPECT_EQ(canvas.At(6, 7), RGB(5, 5, 5)) << "clipped";
+  // The clip rectangle is given back afterwards.
+  TBrush ink(RGB(1, 1, 1));
+  canvas.dc.FillRect(TRect(8, 8, 9, 9), ink);
+  EXPECT_EQ(canvas.At(8, 8), RGB(1, 1, 1));
+
+  EXPECT_EQ(DrawDib24Keyed(nullptr, &canvas.dc, 0, 0, 1, 1, kKey, nullptr), 0);
+  EXPECT_EQ(DrawDib24Keyed(&dib, &canvas.dc, 0, 0, 0, 1, kKey, nullptr), 0);
+  std::unique_ptr<TBitmap> screen(DibToScreenBitmap(&dib, TSize(4, 4)));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->Image().pixel(3, 3), qRgb(0, 0, 200));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "pictures/bmp.h"
 #include "pictures/octree_palette.h"
+#include "pictures/read_ahead.h"
 #include "platform/file.h"
 #include "platform/gdi/gdi.h"
 #include "tests/support/temp_dir.h"
@@ -197,6 +198,50 @@ TEST(OctreePalette, KeepsTheColoursOrMergesTheClosest) {
 
   EXPECT_EQ(BuildOctreePalette(dib, 16, 9), nullptr);
   EXPECT_EQ(BuildOctreePalette(TDib(2, 2, 8), 16, 8), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadAhead, GivesTheBytesInOrderUpToTheEndOrTheLimit) {
+  testsupport::TempDir dir;
+  std::string bytes(20000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  dir.Write("data.bin", bytes);
+  const int file = platform::FileOpen(dir.Win("data.bin"), platform::kOpenRead);
+  TReadAhead reader;
+  std::size_t count = 0;
+  bool inOrder = true;
+  for (int b; (b = ReadAheadByte(reader, file)) >= 0; ++count)
+    inOrder = inOrder && b == static_cast<int>(count % 251);
+  EXPECT_EQ(count, bytes.size());  // across the refill at 16,384
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(ReadAheadByte(reader, file), -1);
+
+  platform::FileSeek(file, 100, platform::kSeekBegin);
+  reader.Reset(3);
+  EXPECT_EQ(ReadAheadByte(reader, file), 100);
+  EXPECT_EQ(ReadAheadByte(reader, file), 101);
+  EXPECT_EQ(ReadAheadByte(reader, file), 102);
+  EXPECT_EQ(ReadAheadByte(reader, file), -1);
+  platform::FileClose(file);
+}
+
+TEST(DibTransforms, PictureOfADeviceBitmap) {
+  TBitmap bitmap(3, 2);
+  bitmap.Image().setPixel(0, 0, qRgb(10, 20, 30));  // top left
+  bitmap.Image().setPixel(2, 1, qRgb(40, 50, 60));  // bottom right
+  _TDIB dib(&bitmap, nullptr);
+  ASSERT_NE(dib.DibHandle, nullptr);
+  EXPECT_EQ(dib.DibPtr->biWidth, 3);
+  EXPECT_EQ(dib.DibPtr->biHeight, 2);
+  EXPECT_EQ(dib.DibPtr->biBitCount, 32);
+  // Bottom-up rows of blue, green, red and a fourth byte.
+  EXPECT_EQ(Bytes(dib.BitsPtr + 8, dib.BitsPtr + 11), (Bytes{60, 50, 40}));
+  EXPECT_EQ(Bytes(dib.BitsPtr + 12, dib.BitsPtr + 15), (Bytes{30, 20, 10}));
+  _TDIB none(static_cast<HBITMAP>(nullptr), nullptr);
+  EXPECT_EQ(none.DibHandle, nullptr);
 }
 
 }  // namespace
