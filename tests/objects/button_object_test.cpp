@@ -358,7 +358,15 @@ class ButtonInput : public presenttest::PresentedBook {
     plan.fillPage = [](int index, TBookWriter& w) {
       w.Objects().PageInfo.SetName(index == 0 ? "Start" : "Ziel");
       if (index != 0) return;
-      w.AddObject(ButtonHeader(kPush, TRect(20, 20, 120, 50), 2), nullptr);
+      // A range jump over pages 2 and 1 continues after the page on show.
+      TObjectInfo push = ButtonHeader(kPush, TRect(20, 20, 120, 50), 2);
+      auto range = std::make_unique<TActionStruct>();
+      range->Kind = 12;
+      range->Flags |= TActionStruct::kEnabled;
+      range->Ids = {2, 1};
+      range->TriggerMessage = 515;
+      push.Property.Actions.Add(std::move(range));
+      w.AddObject(push, nullptr);
       auto toggle = std::make_unique<TButtonData>();
       toggle->Behaviour = TButtonData::kToggleWritesField;
       w.AddObject(ButtonHeader(kToggle, TRect(20, 60, 120, 90), 2), std::move(toggle));
@@ -435,6 +443,8 @@ TEST_F(ButtonInput, PressMoveOffAndReleaseFiresNothingAndAClickFiresTheJump) {
   EXPECT_EQ(recorder_.Fired[0], std::make_pair(kPush, 2));
 }
 
+TEST_F(ButtonInput, ARangeJumpContinuesAfterThePageOnShow) { EXPECT_EQ(Button(kPush).SequencePosition, 2); }
+
 TEST_F(ButtonInput, AToggleAlternatesAndWritesOneThenZero) {
   TButtonItem& toggle = Button(kToggle);
   ClickAt(50, 70);
@@ -506,4 +516,33 @@ TEST(ButtonPainting, ASystemIconButtonShowsItsIconCentredOnTheFace) {
   EXPECT_GT(yellow.Width(), 24);
   EXPECT_EQ(image.pixel(35, 30) | 0xFF000000, qRgb(0, 192, 0));  // the surround shows the face
   EXPECT_EQ(image.pixel(21, 21) | 0xFF000000, qRgb(0, 192, 0));
+}
+
+TEST(ButtonObject, SetContentFillsTheFilesOfItsActionsOrTheStateOfABoundButton) {
+  struct Case {
+    const char* text;
+    std::uint32_t flags;
+    const char *file1, *file2, *textField;
+  };
+  for (const Case c : {Case{"eins.txt", 0, "eins.txt", "alt2", "alt3"}, Case{"a | b ", 0, "a", "b", "alt3"},
+                       Case{"a|b|c", 0, "a|b|c", "alt2", "alt3"}, Case{"a|b|c", 0x10000000, "a", "b", "c"},
+                       Case{"nur", 0x10000000, "nur", "alt2", "alt3"}}) {
+    PaintedButton button;
+    auto action = std::make_unique<TActionStruct>();
+    action->Flags |= TActionStruct::kEnabled | c.flags;
+    action->File2 = "alt2";
+    action->Text = "alt3";
+    button.Object().Property().Actions.Add(std::move(action));
+    button.Object().SetContent(c.text);
+    const TActionStruct& a = button.Object().Property().Actions[0];
+    EXPECT_EQ(a.File1, c.file1) << c.text;
+    EXPECT_EQ(a.File2, c.file2) << c.text;
+    EXPECT_EQ(a.Text, c.textField) << c.text;
+  }
+  PaintedButton bound;
+  bound.Data().Behaviour = TButtonData::kToggleWritesField;
+  bound.Object().SetContent("1");
+  EXPECT_TRUE(bound.Object().Selected);
+  bound.Object().SetContent("0");
+  EXPECT_FALSE(bound.Object().Selected);
 }
