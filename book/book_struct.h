@@ -163,6 +163,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   TPageObjectServices* PageObjects() override;
   // The object manager of the page on show (created when the file opens).
   TObjectManager* ObjectManager() override { return objectManager_.get(); }
+  // From the page titles, read from the page table on first use.
+  std::int32_t PageIdByTitle(std::string_view title) override;
 
   // --- members ---
   // The fonts of the book's companion file, installed while it is open.
@@ -198,6 +200,9 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   std::int32_t ForwardCursor = -1;
   // The database of the book, when the database subsystem gave one.
   TDatabaseAccess* DatabaseAccess = nullptr;
+  // The page titles with their page ids, once read.
+  std::vector<std::pair<std::int32_t, std::string>> PageTitles;
+  bool PageTitlesRead = false;
 
  private:
   void ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool normal);

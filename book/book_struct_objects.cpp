@@ -14,6 +14,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/window/user.h"
 
 void TBookStruct::CreateObjectManager() {
@@ -21,6 +22,23 @@ void TBookStruct::CreateObjectManager() {
   objectManager_->BookOptions = &Options;
   objectManager_->Balloon.Clock = clock_;
   objectManager_->CloseBalloonHelp(true);
+}
+
+std::int32_t TBookStruct::PageIdByTitle(std::string_view title) {
+  if (!PageTitlesRead && objectManager_) {
+    PageTitlesRead = true;
+    for (const TPagePointer& entry : PageTable) {
+      TPageHeader header;
+      TObjectInfo info;
+      if (objectManager_->ReadPageHeader(entry.Offset, header) &&
+          objectManager_->ReadObjectInfoAt(header.PageInfoOffset, info))
+        PageTitles.emplace_back(entry.PageId, info.GetName());
+    }
+  }
+  std::int32_t found = -1;
+  for (const auto& [id, name] : PageTitles)
+    if (platform::EqualNoCase(name, title)) found = id;
+  return found;
 }
 
 void TBookStruct::HandFileToObjectManager() {

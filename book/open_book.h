@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/geometry.h"
 
@@ -69,6 +70,9 @@ class TOpenBook {
   virtual TPageObjectServices* PageObjects() { return nullptr; }
   // The book's object manager, or none.
   virtual TObjectManager* ObjectManager() { return nullptr; }
+  // The id of the page whose title equals the text without regard to case
+  // (the last such page), -1 for none.
+  virtual std::int32_t PageIdByTitle(std::string_view /*title*/) { return -1; }
 
   // When a file container is active and holds the name: resolves the name
   // in place with the container's extract step and without recording it

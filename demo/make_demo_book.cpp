@@ -2,7 +2,9 @@
 // captioned window whose page is centred on the work area in a surround of
 // the book's own background. Every page names itself in a text object with
 // a shadow; the pages also show the text object's alignments, word wrap,
-// rotation and the object borders. Usage: make_demo_book <book.zrt>
+// rotation and the object borders. Every page has buttons that jump to the
+// page before and after it; one page shows pictures, the kinds and
+// behaviours of buttons and a bitmap container. Usage: make_demo_book <book.zrt>
 //
 // Each page is one entry of DemoPages(): its id, its name and the function
 // that fills the writer's page (background, objects). Objects join a page
@@ -19,10 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "base/picture_access.h"
 #include "base/serializers.h"
 #include "base/window_helpers.h"
 #include "book/background.h"
 #include "book/book_writer.h"
+#include "objects/bitmap_container.h"
+#include "objects/button_object.h"
+#include "objects/picture_object.h"
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
 #include "pictures/picture_registration.h"
@@ -37,11 +43,15 @@ namespace fs = std::filesystem;
 constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 480;
 
-// What the pages share: the picture files.
+// What the pages share: the picture files and the bitmap container.
 struct DemoAssets {
   fs::path TilePicture;     // 64 x 64, tiled
   fs::path StretchPicture;  // 160 x 120, stretched over the page
+  fs::path Container;       // the two pictures catalogued
 };
+
+constexpr std::int32_t kFirstPage = 1;
+constexpr std::int32_t kLastPage = 8;
 
 struct DemoPage {
   std::int32_t Id;
@@ -167,6 +177,128 @@ void AddTextSamples(TBookWriter& w) {
   AddText(w, {TRect(440, 240, 600, 400), "Gedreht 45\xB0", 14, 0x006000, 0, 0, 0, 45, 6});
 }
 
+// The next free object id of the current page.
+std::int32_t NextId(TBookWriter& w) { return w.Objects().ObjectDirectory.LastObjectId + 1; }
+
+// An absolute page jump, fired when the button is clicked.
+std::unique_ptr<TActionStruct> JumpTo(std::int32_t page) {
+  auto jump = std::make_unique<TActionStruct>();
+  jump->Kind = 11;
+  jump->Flags |= TActionStruct::kEnabled;
+  jump->Param = page;
+  jump->TriggerMessage = 514;
+  return jump;
+}
+
+std::unique_ptr<TButtonData> ButtonRecord(const char* caption) {
+  auto data = std::make_unique<TButtonData>();
+  data->Caption = caption;
+  InitFontData(data->Font, PointSizeToFontHeight(100), true, "Arial");
+  return data;
+}
+
+void AddButton(TBookWriter& w, const TRect& rect, std::unique_ptr<TButtonData> data, std::int32_t jumpTo = -1) {
+  TObjectInfo info;
+  info.Set(TButtonData::kType, NextId(w), -1, nullptr);
+  info.Placement.Rect = rect;
+  if (jumpTo > 0) info.Property.Actions.Add(JumpTo(jumpTo));
+  w.AddObject(info, std::move(data));
+}
+
+// "Zurück" and "Weiter" at the foot of every page, wrapping round the book.
+void AddPageButtons(TBookWriter& w, std::int32_t page) {
+  AddButton(w, TRect(24, 432, 144, 462), ButtonRecord("&Zur\xFC" "ck"), page == kFirstPage ? kLastPage : page - 1);
+  AddButton(w, TRect(496, 432, 616, 462), ButtonRecord("&Weiter"), page == kLastPage ? kFirstPage : page + 1);
+}
+
+std::unique_ptr<TDib> LoadDemoPicture(const fs::path& file) {
+  std::unique_ptr<TDib> picture(LoadPicture(platform::ToWindowsPath(file.string())));
+  if (!picture) {
+    std::fprintf(stderr, "make_demo_book: %s does not load\n", file.string().c_str());
+    std::exit(1);
+  }
+  return picture;
+}
+
+// A picture kept in the book itself.
+void AddPicture(TBookWriter& w, const TRect& rect, const fs::path& file, std::uint32_t propertyFlags,
+                bool transparent, COLORREF key = 0) {
+  TObjectInfo info;
+  info.Set(TPictureData::kType, NextId(w), -1, nullptr);
+  info.Placement.Rect = rect;
+  info.Property.Flags |= propertyFlags;
+  info.Property.BorderType = transparent ? 0 : 1;
+  auto data = std::make_unique<TPictureData>();
+  data->Flags = TPictureData::kOpenDialog;  // embedded; a double click shows it
+  data->FileName = file.filename().string();
+  data->Picture = LoadDemoPicture(file);
+  data->Transparent = transparent ? 1 : 0;
+  data->TransparentColor = key;
+  w.AddObject(info, std::move(data));
+}
+
+// The catalogue of the demo's pictures with small thumbnails.
+bool WriteContainer(const DemoAssets& a) {
+  TBmpContainer container;
+  for (const fs::path& file : {a.StretchPicture, a.TilePicture}) {
+    const QImage image = QImage(QString::fromStdString(file.string())).scaled(48, 36, Qt::KeepAspectRatio);
+    container.AddItem(platform::DibFromImage(image.convertToFormat(QImage::Format_RGB32), 24).Release(),
+                      platform::ToWindowsPath(file.string()));
+  }
+  TFile out;
+  if (!out.Open(platform::ToWindowsPath(a.Container.string()),
+                TFile::WriteOnly | TFile::Create | TFile::Truncate | TFile::TypeBinary))
+    return false;
+  TFieldWriter writer(out);
+  return container.Write(writer) && out.Close();
+}
+
+// Pictures, the kinds and behaviours of buttons, and a bitmap container.
+void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
+  w.Objects().PageBackground = ColourBackground(TBackground::kGradientDown, 0x503020, 0xE8E0D0);
+  AddTitle(w, "Bilder und Schalter", "Bilder, Schalter mit Seitenspr\xFC" "ngen, Umschalter, eine Gruppe und ein "
+                                      "Bildarchiv.");
+  AddPicture(w, TRect(24, 116, 224, 266), a.StretchPicture, TPicObject::kKeepAspect, false);
+  AddPicture(w, TRect(240, 116, 304, 180), a.TilePicture, 0, true, RGB(250, 240, 210));
+
+  AddButton(w, TRect(330, 116, 470, 146), ButtonRecord("Zur ersten Seite"), kFirstPage);
+  auto toggle = ButtonRecord("Umschalter");
+  toggle->Kind = TButtonData::kOneBitmap;
+  toggle->Behaviour = TButtonData::kToggle;
+  toggle->StyleFlags |= TButtonData::kCaptionStored;
+  toggle->Flags &= ~TData::kLinkedContent;
+  toggle->FaceColor = 0xE8E0D0;
+  AddButton(w, TRect(330, 156, 470, 180), std::move(toggle));
+  for (int i = 0; i < 3; ++i) {
+    static const char* const names[] = {"Rot", "Gr\xFCn", "Blau"};
+    auto member = ButtonRecord(names[i]);
+    member->Kind = TButtonData::kOneBitmap;
+    member->Behaviour = TButtonData::kGroup;
+    member->GroupNumber = 1;
+    member->StyleFlags |= TButtonData::kCaptionStored | (i == 0 ? TButtonData::kInitiallySelected : 0);
+    member->Flags &= ~TData::kLinkedContent;
+    member->FaceColor = 0xE8E0D0;
+    AddButton(w, TRect(490, 116 + 26 * i, 616, 140 + 26 * i), std::move(member));
+  }
+  // A picture button: the landscape in a raised frame, sinking when pressed.
+  auto picture = ButtonRecord("Bild");
+  picture->Kind = TButtonData::kTwoBitmaps;
+  picture->Flags &= ~TData::kLinkedContent;
+  picture->Bitmap1 = LoadDemoPicture(a.StretchPicture);
+  picture->Bitmap2 = LoadDemoPicture(a.TilePicture);
+  picture->Font.Color = 0xFFFFFF;
+  AddButton(w, TRect(330, 196, 470, 266), std::move(picture), kLastPage - 1);
+
+  TObjectInfo container;
+  container.Set(TBmpContData::kType, NextId(w), -1, nullptr);
+  container.Placement.Rect = TRect(24, 290, 56, 322);
+  auto record = std::make_unique<TBmpContData>();
+  record->ContainerFile = platform::ToWindowsPath(a.Container.string());
+  w.AddObject(container, std::move(record));
+  AddText(w, {TRect(70, 290, 600, 330), "Ein Doppelklick auf das Symbol \xF6" "ffnet die \xDC" "bersicht des Bildarchivs.",
+              11, 0x202020});
+}
+
 std::vector<DemoPage> DemoPages() {
   auto background = [](TBackground b, const char* title, const char* line, bool samples = false) {
     return [b, title, line, samples](TBookWriter& w, const DemoAssets&) {
@@ -205,6 +337,7 @@ std::vector<DemoPage> DemoPages() {
        }},
       {7, "Ohne Hintergrund",
        background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
+      {kLastPage, "Bilder und Schalter", FillObjectsPage},
   };
 }
 
@@ -220,8 +353,10 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(book.parent_path(), error);
 
-  const DemoAssets assets{book.parent_path() / "kachel.bmp", book.parent_path() / "landschaft.bmp"};
-  if (!WriteBitmapFile(assets.TilePicture, TileImage()) || !WriteBitmapFile(assets.StretchPicture, StretchImage())) {
+  const DemoAssets assets{book.parent_path() / "kachel.bmp", book.parent_path() / "landschaft.bmp",
+                          book.parent_path() / "bilder.bmc"};
+  if (!WriteBitmapFile(assets.TilePicture, TileImage()) || !WriteBitmapFile(assets.StretchPicture, StretchImage()) ||
+      !WriteContainer(assets)) {
     std::fprintf(stderr, "make_demo_book: the pictures could not be written\n");
     return 1;
   }
@@ -229,7 +364,7 @@ int main(int argc, char** argv) {
   RegisterStandardObjects();
   TBookWriter writer;
   TBookStructOptions& o = writer.Book().Options;
-  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde und Texte";
+  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde, Texte, Bilder und Schalter";
   o.WindowPlacement.Rect = TRect(0, 0, kPageWidth, kPageHeight);
   // A captioned window on the work area; the page sits in its middle.
   o.Flags1 |= kOptRuntimeBook | kOptCaption | kOptSystemMenu | kOptMinimizeBox | kOptWorkArea;
@@ -245,6 +380,7 @@ int main(int argc, char** argv) {
     writer.NewPage();
     writer.Objects().PageInfo.SetName(page.Name);
     page.Fill(writer, assets);
+    AddPageButtons(writer, page.Id);
     if (!writer.WritePage(page.Id)) {
       std::fprintf(stderr, "make_demo_book: page %d could not be written\n", page.Id);
       return 1;

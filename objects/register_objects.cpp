@@ -1,6 +1,14 @@
 #include "objects/register_objects.h"
 
 #include "book/object_factory.h"
+#include "objects/bitmap_container.h"
+#include "objects/button_object.h"
+#include "objects/picture_object.h"
 #include "objects/text_object.h"
 
-void RegisterStandardObjects() { RegisterObjectKind(TTextData::kType, CreateTextObject, CreateTextData); }
+void RegisterStandardObjects() {
+  RegisterObjectKind(TTextData::kType, CreateTextObject, CreateTextData);
+  RegisterObjectKind(TPictureData::kType, CreatePicObject, CreatePictureData);
+  RegisterObjectKind(TButtonData::kType, CreateButtonItem, CreateButtonData, ButtonPageLoaded);
+  RegisterObjectKind(TBmpContData::kType, NewBmpContObject, CreateBmpContData);
+}
