@@ -94,6 +94,10 @@ class PageBarsTest : public PresentedBook {
       auto own = Button("Springt zu Seite 2", 0, -1);
       own->Actions.Add(Jump(2));
       m.Palettes[0].Buttons.push_back(std::move(own));
+      auto drop = Button("", 0, -1);
+      drop->Kind = TToolPalButtonInfo::kMenuButton;
+      drop->Menu.Entries.push_back(Entry("0;0;-1;-1;", "Sieben", 7));
+      m.Palettes[0].Buttons.push_back(std::move(drop));
       m.Palettes[TObjectManager::kStatusLine].Active = 1;
     };
     return plan;
@@ -146,7 +150,7 @@ TEST_F(PageBarsTest, APaletteButtonRunsItsActionAndShowsItsStatusText) {
   ASSERT_NE(palette, nullptr);
   ASSERT_NE(status, nullptr);
   EXPECT_TRUE(IsWindowVisible(palette->GetHandle()));
-  ASSERT_EQ(palette->Gadgets().size(), 2u);
+  ASSERT_EQ(palette->Gadgets().size(), 3u);
   // The bound button carries its entry's number; the other one a counter id.
   EXPECT_EQ(palette->Gadgets()[0]->Id, 100);
   EXPECT_GT(palette->Gadgets()[1]->Id, 0x70000000);
@@ -171,6 +175,24 @@ TEST_F(PageBarsTest, APaletteButtonRunsItsActionAndShowsItsStatusText) {
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
   ASSERT_EQ(Queue().size(), 2u);
   EXPECT_EQ(Queue()[1]->Action->Param, 2);
+}
+
+TEST_F(PageBarsTest, ADropDownButtonRunsTheChosenEntryOfItsOwnMenu) {
+  TPaletteBar* palette = ControlBars().Palettes[0];
+  ASSERT_NE(palette, nullptr);
+  platform::FxKitAnswers menus;
+  // Popups number from the counter on, after the bar's 100 and 101.
+  menus.AnswerMenu(102);
+  const TRect drop = palette->Gadgets()[2]->Bounds;
+  palette->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(drop));
+  ASSERT_EQ(menus.Tracked.size(), 1u);
+  EXPECT_EQ(menus.Tracked[0].owner, palette->GetHandle());
+  EXPECT_FALSE(palette->Gadgets()[2]->Pressed);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  ASSERT_EQ(Queue().size(), 1u);
+  EXPECT_EQ(Queue()[0]->Action->Param, 7);
+  EXPECT_EQ(PopupMenuEntries, nullptr);
 }
 
 TEST_F(PageBarsTest, ThePressEndsWithoutARunWhenReleasedOutside) {
@@ -215,7 +237,7 @@ TEST_F(PageBarsTest, TheBarsChangeWithThePage) {
 
   LoadPage(0);
   EXPECT_TRUE(IsWindowVisible(palette->GetHandle()));
-  EXPECT_EQ(palette->Gadgets().size(), 2u);
+  EXPECT_EQ(palette->Gadgets().size(), 3u);
   EXPECT_EQ(RegisteredMenuHotKeys(), (std::vector<int>{100}));
 }
 
