@@ -129,6 +129,14 @@ TPaletteBar::TPaletteBar(TWindow* frame, bool vertical, bool statusLine)
   Attr.Style = WS_CHILD;
 }
 
+TPaletteBar::~TPaletteBar() {
+  Clear();
+  TControlBarTable& t = ControlBars();
+  for (TPaletteBar*& slot : t.Palettes)
+    if (slot == this) slot = nullptr;
+  if (t.StatusLine == this) t.StatusLine = nullptr;
+}
+
 void TPaletteBar::Clear() {
   for (const auto& g : gadgets_)
     if (PopupMenuEntries == &g->Button.Menu.Entries) PopupMenuEntries = nullptr;
@@ -413,8 +421,8 @@ void WatchFrame(TFrameWindow& frame) {
 
 void LayoutPageBars() {
   TControlBarTable& t = ControlBars();
+  if (!t.Frame || !::IsWindow(t.FrameHandle)) return;
   TFrameWindow* frame = t.Frame;
-  if (!frame || !frame->GetHandle()) return;
   TRect room = frame->GetClientAreaRect();
   auto place = [&](TPaletteBar* bar, TDockEdge edge) {
     if (!Alive(bar) || !bar->OnShow) return;
@@ -455,10 +463,12 @@ void LayoutPageBars() {
 
 void BuildPageControlBars(TObjectManager& manager, TFrameWindow* frame, bool anyActive) {
   TControlBarTable& t = ControlBars();
-  if (t.Frame != frame) {
+  const HWND handle = frame ? frame->GetHandle() : nullptr;
+  if (!::IsWindow(t.FrameHandle) || t.FrameHandle != handle) {
     // The bars went with the frame they were made for.
     t = TControlBarTable{};
     t.Frame = frame;
+    t.FrameHandle = handle;
   }
   auto hide = [](TPaletteBar* bar) {
     if (!Alive(bar)) return;

@@ -64,6 +64,8 @@ class TExtButtonGadget {
 class TPaletteBar : public TWindow {
  public:
   TPaletteBar(TWindow* frame, bool vertical, bool statusLine);
+  // Leaves the table of the run's bars.
+  ~TPaletteBar() override;
 
   void Clear();
   void Add(std::unique_ptr<TExtButtonGadget> gadget);
@@ -106,6 +108,7 @@ struct TControlBarTable {
   std::array<TPaletteBar*, 12> Palettes{};
   TPaletteBar* StatusLine = nullptr;
   TFrameWindow* Frame = nullptr;
+  HWND FrameHandle = nullptr;  // handles are never reused: tells a gone frame
 };
 TControlBarTable& ControlBars();
 
