@@ -260,7 +260,13 @@ void TPaletteBar::MouseMoved(const TPoint& point) {
   if (at == over_) return;
   if (over_) Leave(*over_);
   over_ = at;
-  if (over_) Enter(*over_);
+  if (over_) {
+    Enter(*over_);
+    // The bar hears of the mouse leaving it.
+    TMouseLeaveRequest request;
+    request.Window = GetHandle();
+    TrackMouseLeave(request);
+  }
   Repaint();
 }
 

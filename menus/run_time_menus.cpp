@@ -135,6 +135,39 @@ void BuildMenuWithHotKeys(HMENU menu, std::int32_t& counter, TZAVMenuDataManager
   if (!popup) counter = next;
 }
 
+TBitmap* TMenuItemBitmapDeleter::Add(std::unique_ptr<TBitmap> bitmap) {
+  bitmaps_.push_back(std::move(bitmap));
+  return bitmaps_.back().get();
+}
+
+TMenuItemBitmapDeleter& MenuBarItemBitmaps() {
+  static TMenuItemBitmapDeleter bitmaps;
+  return bitmaps;
+}
+
+TMenuItemBitmapDeleter& PopupItemBitmaps() {
+  static TMenuItemBitmapDeleter bitmaps;
+  return bitmaps;
+}
+
+std::unique_ptr<TBitmap> MakeMenuItemBitmap(const TDib& picture, int width, int height) {
+  auto bitmap = std::make_unique<TBitmap>(width, height);
+  TMemoryDC dc(*bitmap);
+  dc.FillRect(TRect(0, 0, width, height), TBrush(0xC0C0C0));
+  dc.SetBkMode(TRANSPARENT);
+  const int pw = static_cast<int>(picture.Width());
+  const int ph = std::abs(static_cast<int>(picture.Height()));
+  const TRect source(0, 0, pw, ph);
+  if (pw < width && ph < height) {
+    const int left = width / 2 - pw / 2;
+    const int top = height / 2 - ph / 2;
+    dc.StretchDIBits(TRect(left, top, left + pw, top + ph), source, picture);
+  } else {
+    dc.StretchDIBits(TRect(0, 0, width, height), source, picture);
+  }
+  return bitmap;
+}
+
 bool GetLargestItemBitmapSize(const TZAVMenuDataManager& data, int& width, int& height) {
   width = height = 0;
   for (const auto& e : data.Entries)
@@ -157,6 +190,12 @@ void BuildOwnerDrawnMenu(int menu, std::int32_t& counter, TZAVMenuDataManager& d
   }
   const bool sized = width != 0 || height != 0;
   const auto kNoBitmap = reinterpret_cast<HBITMAP>(-1);
+  TMenuItemBitmapDeleter& bitmaps = popup ? PopupItemBitmaps() : MenuBarItemBitmaps();
+  bitmaps.DeleteAll();
+  auto bitmapOf = [&](const TZAVMenuData& e) -> HBITMAP {
+    if (!(e.Flags & TZAVMenuData::kShowsPicture) || !e.Picture1 || !e.Picture1->IsOK() || !sized) return kNoBitmap;
+    return bitmaps.Add(MakeMenuItemBitmap(*e.Picture1, width, height));
+  };
   auto sideTitle = [&](TZAVMenuData& e) {
     std::size_t at = 0;
     while (at < data.Entries.size() && data.Entries[at].get() != &e) ++at;
@@ -173,16 +212,16 @@ void BuildOwnerDrawnMenu(int menu, std::int32_t& counter, TZAVMenuDataManager& d
         const int sub = GetNewMenu();
         CreateNewMenuPopup(sub);
         if (sized) NewMenuSetIconSize(sub, width, height);
-        NewMenuAppendMenu(static_cast<int>(target), MF_POPUP | MF_OWNERDRAW,
-                          reinterpret_cast<UINT_PTR>(GetNewMenuHandle(sub)), title.c_str(), kNoBitmap);
+        NewMenuAppendMenu2(static_cast<int>(target), MF_POPUP | MF_OWNERDRAW,
+                           reinterpret_cast<UINT_PTR>(GetNewMenuHandle(sub)), title.c_str(), bitmapOf(e));
         e.Submenu = static_cast<std::uintptr_t>(sub);
         sideTitle(e);
         return static_cast<std::uintptr_t>(sub);
       },
       [&](std::uintptr_t target, UINT flags, std::int32_t number, TZAVMenuData& e, const std::string& title) {
         const bool separator = (flags & MF_SEPARATOR) != 0;
-        NewMenuAppendMenu(static_cast<int>(target), flags | MF_OWNERDRAW, static_cast<UINT_PTR>(number),
-                          separator ? "" : title.c_str(), kNoBitmap);
+        NewMenuAppendMenu2(static_cast<int>(target), flags | MF_OWNERDRAW, static_cast<UINT_PTR>(number),
+                           separator ? "" : title.c_str(), separator ? kNoBitmap : bitmapOf(e));
         sideTitle(e);
       });
   if (popup && !data.Title.empty()) NewMenuSetMenuTitle(menu, data.Title.c_str(), data.TitleStyle);

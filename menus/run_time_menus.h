@@ -7,10 +7,12 @@
 // command numbers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "book/menu_records.h"
+#include "platform/gdi/objects.h"
 #include "platform/window/menus.h"
 
 constexpr std::int32_t kFirstMenuCommand = 100;
@@ -36,6 +38,23 @@ void BuildMenuWithHotKeys(HMENU menu, std::int32_t& counter, TZAVMenuDataManager
 // entries, which DeleteOwnerDrawnSubmenus frees.
 void BuildOwnerDrawnMenu(int menu, std::int32_t& counter, TZAVMenuDataManager& data, bool popup);
 void DeleteOwnerDrawnSubmenus(TZAVMenuDataManager& data);
+// A bitmap of the size in the 3-D face colour with the picture on it: at
+// its own size and centred when it is smaller both ways, else stretched.
+std::unique_ptr<TBitmap> MakeMenuItemBitmap(const TDib& picture, int width, int height);
+// The bitmaps made for the items of the menu bar and of popup menus; each
+// build of its kind replaces them.
+class TMenuItemBitmapDeleter {
+ public:
+  TBitmap* Add(std::unique_ptr<TBitmap> bitmap);
+  void DeleteAll() { bitmaps_.clear(); }
+  std::size_t Count() const { return bitmaps_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<TBitmap>> bitmaps_;
+};
+TMenuItemBitmapDeleter& MenuBarItemBitmaps();
+TMenuItemBitmapDeleter& PopupItemBitmaps();
+
 // The largest width and height of the entries' first pictures, taken
 // separately; false when both are 0.
 bool GetLargestItemBitmapSize(const TZAVMenuDataManager& data, int& width, int& height);

@@ -2,6 +2,7 @@
 // titles and hot keys of both builders.
 #include "menus/run_time_menus.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "menus/hot_keys.h"
@@ -172,6 +173,47 @@ TEST_F(MenuBuild, OwnerDrawnMenusNumberAsPlainOnes) {
   DeleteOwnerDrawnSubmenus(bar);
   EXPECT_EQ(bar.Entries[0]->Submenu, 0u);
   DeleteNewMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuItemBitmaps, ASmallPictureIsCentredAndALargeOneStretched) {
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(qRgb(200, 0, 0));
+  auto bitmap = MakeMenuItemBitmap(platform::DibFromImage(small, 24), 22, 22);
+  const QImage& s = bitmap->Image();
+  EXPECT_EQ(s.pixel(2, 2), qRgb(192, 192, 192));
+  EXPECT_EQ(s.pixel(3, 3), qRgb(200, 0, 0));
+  EXPECT_EQ(s.pixel(18, 18), qRgb(200, 0, 0));
+  EXPECT_EQ(s.pixel(19, 19), qRgb(192, 192, 192));
+
+  QImage wide(32, 16, QImage::Format_RGB32);
+  wide.fill(qRgb(0, 0, 200));
+  bitmap = MakeMenuItemBitmap(platform::DibFromImage(wide, 24), 22, 22);
+  EXPECT_EQ(bitmap->Image().pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(bitmap->Image().pixel(21, 21), qRgb(0, 0, 200));
+}
+
+TEST(MenuItemBitmaps, OwnerDrawnEntriesShowTheirPicturesAtTheMenusSize) {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 150, 0));
+  TZAVMenuDataManager menu = Menu({{"0;0;-1;-1;", "Bild"}, {"1;0;-1;-1;", "Text"}});
+  menu.Entries[0]->Flags |= TZAVMenuData::kShowsPicture;
+  menu.Entries[0]->Picture1 = std::make_unique<TDib>(platform::DibFromImage(picture, 24));
+  menu.Style = 0;  // the custom size, 22 x 22
+  const int popup = GetNewMenu();
+  ASSERT_TRUE(CreateNewMenuPopup(popup));
+  std::int32_t counter = 300;
+  BuildOwnerDrawnMenu(popup, counter, menu, true);
+  EXPECT_EQ(PopupItemBitmaps().Count(), 1u);
+  EXPECT_EQ(platform::NewMenuCommands(popup), (std::vector<UINT>{300, 301}));
+  // Without pictures: no bitmaps, and the earlier ones are gone.
+  menu.Entries[0]->Picture1.reset();
+  BuildOwnerDrawnMenu(popup, counter, menu, true);
+  EXPECT_EQ(PopupItemBitmaps().Count(), 0u);
+  DeleteNewMenu(popup);
 }
 
 }  // namespace
