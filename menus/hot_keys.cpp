@@ -35,7 +35,9 @@ class THotKeyFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    // A modal dialog keeps its keys, as the system's modal loops drop hot keys.
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
+      return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const UINT vk = platform::detail::VirtualKeyFromQt(key->key(), key->modifiers());
     const UINT mods = ModifiersOf(key->modifiers());
