@@ -16,6 +16,7 @@
 #include "pictures/page_services.h"
 #include "pictures/picture_registration.h"
 #include "install/file_container.h"
+#include "menus/page_bars.h"
 #include "platform/window/application.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   RegisterActions();
   RegisterPictureReaders();
   RegisterInstallServices();
+  RegisterMenuServices();
   InstallBookPathResolver();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);

@@ -9,7 +9,9 @@
 // Each page is one entry of DemoPages(): its id, its name and the function
 // that fills the writer's page (background, objects). Objects join a page
 // with writer.AddObject(header, record) in its fill function; a new page is
-// a new entry. The pictures the book needs are made here, written as bitmap
+// a new entry. Every page carries the same menu bar: "Seiten" jumps to
+// each page by its id, "Blättern" one page on or back (Page Down, Page Up).
+// The pictures the book needs are made here, written as bitmap
 // files next to the book and loaded through the program's picture loader.
 
 #include <QImage>
@@ -29,6 +31,7 @@
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
 #include "objects/picture_object.h"
+#include "book/menu_records.h"
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
 #include "pictures/picture_registration.h"
@@ -177,15 +180,37 @@ void AddTextSamples(TBookWriter& w) {
   AddText(w, {TRect(440, 240, 600, 400), "Gedreht 45\xB0", 14, 0x006000, 0, 0, 0, 45, 6});
 }
 
+std::unique_ptr<TActionStruct> JumpAction(std::int16_t kind, std::int32_t param) {
+  auto a = std::make_unique<TActionStruct>();
+  a->Kind = kind;
+  a->Param = param;
+  a->Flags |= TActionStruct::kEnabled;
+  return a;
+}
+
+// One entry at tree position `index` under `parent` (-1: top level).
+void AddMenuEntry(TZAVMenuDataManager& menu, int index, int parent, const std::string& title,
+                  std::unique_ptr<TActionStruct> action = nullptr, UINT hotKey = 0) {
+  auto e = std::make_unique<TZAVMenuData>();
+  e->Title = title;
+  e->TreePosition = std::to_string(index) + (parent < 0 ? ";0;-1;-1;" : ";1;" + std::to_string(parent) + ";0;");
+  e->Flags &= ~TZAVMenuData::kFiresObjectEvent;
+  e->EntryId = index + 1;
+  if (action) e->Actions.Add(std::move(action));
+  e->HotVirtualKey = hotKey;
+  InsertMenuEntry(menu.Entries, std::move(e));
+}
+
+// Jumps between the pages: absolute (kind 11, the page id) and relative
+// (kind 10, one page on or back).
+void AddDemoMenuBar(TZAVMenuDataManager& menu, const std::vector<DemoPage>& pages);
+
 // The next free object id of the current page.
 std::int32_t NextId(TBookWriter& w) { return w.Objects().ObjectDirectory.LastObjectId + 1; }
 
 // An absolute page jump, fired when the button is clicked.
 std::unique_ptr<TActionStruct> JumpTo(std::int32_t page) {
-  auto jump = std::make_unique<TActionStruct>();
-  jump->Kind = 11;
-  jump->Flags |= TActionStruct::kEnabled;
-  jump->Param = page;
+  auto jump = JumpAction(11, page);
   jump->TriggerMessage = 514;
   return jump;
 }
@@ -341,6 +366,18 @@ std::vector<DemoPage> DemoPages() {
   };
 }
 
+void AddDemoMenuBar(TZAVMenuDataManager& menu, const std::vector<DemoPage>& pages) {
+  constexpr UINT kPageDown = 0x22, kPageUp = 0x21;
+  menu.Active = 1;
+  int index = 0;
+  AddMenuEntry(menu, index++, -1, "&Seiten");
+  for (const DemoPage& page : pages) AddMenuEntry(menu, index++, 0, page.Name, JumpAction(11, page.Id));
+  const int browse = index++;
+  AddMenuEntry(menu, browse, -1, "&Bl\xE4ttern");
+  AddMenuEntry(menu, index++, browse, "&Weiter\\tBild ab", JumpAction(10, 1), kPageDown);
+  AddMenuEntry(menu, index++, browse, "&Zur\xFC" "ck\\tBild auf", JumpAction(10, -1), kPageUp);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,9 +413,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_book: %s cannot be created\n", book.string().c_str());
     return 1;
   }
-  for (const DemoPage& page : DemoPages()) {
+  const std::vector<DemoPage> pages = DemoPages();
+  for (const DemoPage& page : pages) {
     writer.NewPage();
     writer.Objects().PageInfo.SetName(page.Name);
+    AddDemoMenuBar(writer.Objects().PageMenu, pages);
     page.Fill(writer, assets);
     AddPageButtons(writer, page.Id);
     if (!writer.WritePage(page.Id)) {
