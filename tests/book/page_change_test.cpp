@@ -292,7 +292,9 @@ TEST_F(AdvanceInOrder, PagesFollowOnTheTimerAndTheLastEndsThePresentation) {
 }
 
 TEST_F(AdvanceInOrder, ObjectsAppearAndGoOnTimeOnEachPage) {
-  // The first page again, on the test's clock.
+  // The first page again, on the test's clock (the pass makes the
+  // opening's messages active, so that the change removes them).
+  Pass();
   ASSERT_TRUE(book_->GotoPage(0, false, -1, false, nullptr));
   for (int page = 0; page < 2; ++page) {
     TObjectElement* object = book_->ObjectManager()->FindObject(1);
