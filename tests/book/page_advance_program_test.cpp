@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "book/background.h"
+#include "platform/paths.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,4 +50,23 @@ TEST(PageAdvanceProgram, TheSecondPageIsOnScreenAfterTheFirstPagesTime) {
   ASSERT_FALSE(image.isNull());
   const QRgb centre = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
   EXPECT_EQ(centre, qRgb(0, 0, 0xC0) & 0xFFFFFF) << std::hex << centre;
+}
+
+TEST(PageAdvanceProgram, TheDemoBookAdvancesRoundItsPagesAndKeepsItsFirstPageForThePicture) {
+  const std::string demo = std::string(ZAV_TEST_BIN_DIR) + "/demo/demo.zrt";
+  testsupport::OpenedBook book(platform::ToWindowsPath(demo));
+  ASSERT_TRUE(book.IsOpen());
+  const std::uint32_t flags = book.Book.Options.Flags1;
+  EXPECT_TRUE((flags & kOptAutoAdvance) && (flags & kOptWrapAround));
+  const int pages = static_cast<int>(book.Book.PageTable.size());
+  ASSERT_GE(pages, 2);
+  for (int page = 0; page < pages; ++page) {
+    ASSERT_TRUE(book.LoadPage(page)) << page;
+    const TObjectTiming& t = book.Objects().PageInfo.Timing;
+    ASSERT_NE(t.ShowTime, TObjectTiming::kUntilPageEnd) << page;
+    // The run's picture is taken 2.5 s after the frame shows.
+    if (page == 0) {
+      EXPECT_GE(t.Factor * t.TotalTime(), 4000);
+    }
+  }
 }
