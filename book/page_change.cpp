@@ -24,6 +24,8 @@ TSearchWindow* SearchListDialog2 = nullptr;
 namespace {
 
 constexpr std::int16_t kTreeListType = 12;
+// An object with this flag on a database page has the current entry
+// selected again once the page runs.
 constexpr std::uint32_t kReselectOnDatabasePage = 0x200000;
 
 // Durations multiply in 32-bit arithmetic, as stored books expect.
@@ -168,6 +170,12 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
     const std::int32_t first = TreeDatabase->FirstTopLevelId();
     if (first != -1) SelectRecord(first, true);
   }
+
+  // Objects that last over pages lie on a new page now: what they cached
+  // of the old one goes.
+  if (manager)
+    for (const auto& object : manager->Objects)
+      if (object && (object->Property().Flags & TProperty::kSharedObject)) object->CachedBitmap.reset();
 
   PageStartTick = Now();
   ApplyInitialVisibility();

@@ -342,3 +342,70 @@ TEST_F(AdvanceNever, APageShownUntilItsEndIsNeverLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+class PageStartTest : public PresentedBook {
+ protected:
+  TBookPlan Plan() const override {
+    TBookPlan plan;
+    plan.pages = 3;
+    plan.caption = "Buch";
+    plan.fillPage = [](int index, TBookWriter& w) {
+      if (index == 1) {
+        w.Objects().HasOwnOptions = 1;
+        w.Objects().PageOptions = w.Book().Options;
+        w.Objects().PageOptions.Caption = "Eigene Seite";
+      }
+      if (index != 0) return;
+      auto add = [&w](std::int32_t id, std::uint32_t flags, std::int32_t delay) {
+        TObjectInfo info = testsupport::ObjectHeader(24, id, TRect(0, 10 * id, 50, 10 * id + 5));
+        info.Timing.Set(delay, 0, TObjectTiming::kUntilPageEnd, 0, flags);
+        w.AddObject(info, nullptr);
+      };
+      add(1, TObjectTiming::kShownAtStart, 0);
+      add(2, 0, 300);
+      add(3, TObjectTiming::kShownAtStart, 0);
+      w.Objects().HiddenIds.Add(3);
+    };
+    return plan;
+  }
+  bool Posted(std::int32_t kind, std::int32_t objectId) {
+    int index = 0;
+    TSysTimeManagerMsg m;
+    while (book_->TimeManager->FindMsg(kind, index, m))
+      if (m.ObjectId == objectId) return true;
+    return false;
+  }
+};
+
+TEST_F(PageStartTest, ObjectsStartShownHiddenOrWaitingAsTheirTimingSays) {
+  Pass();
+  ASSERT_TRUE(book_->GotoPage(0, false, -1, false, nullptr));
+  TObjectManager* m = book_->ObjectManager();
+  struct Case {
+    std::int32_t id;
+    bool visible, hiddenAtStart, appears;
+  };
+  Pass();
+  for (const Case& c : {Case{1, true, false, true}, Case{2, false, false, true}, Case{3, false, true, false}}) {
+    TObjectElement* object = m->FindObject(c.id);
+    ASSERT_NE(object, nullptr) << c.id;
+    EXPECT_EQ(object->IsVisible(), c.visible) << c.id;
+    EXPECT_EQ(object->HiddenAtStart != 0, c.hiddenAtStart) << c.id;
+    EXPECT_EQ(Posted(kTimerAppeared, c.id), c.appears) << c.id;
+  }
+}
+
+TEST_F(PageStartTest, APageWithOwnOptionsShapesTheFrameAndTheNextPageRestoresTheBooks) {
+  ASSERT_TRUE(book_->GotoPage(1, false, -1, true, nullptr));
+  EXPECT_EQ(frame_->GetWindowText(), "Eigene Seite");
+  ASSERT_TRUE(book_->GotoPage(2, false, -1, true, nullptr));
+  EXPECT_EQ(frame_->GetWindowText(), "Buch");
+  // Between two pages without options of their own nothing is applied.
+  frame_->SetCaption("Unberührt");
+  ASSERT_TRUE(book_->GotoPage(0, false, -1, true, nullptr));
+  EXPECT_EQ(frame_->GetWindowText(), "Unberührt");
+}
+
+}  // namespace
