@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "actions/action_services.h"
+#include "book/password_dialog.h"
 #include "book/search_windows.h"
 #include "tests/book/presentation_fixture.h"
 
@@ -349,9 +350,14 @@ class PageStartTest : public PresentedBook {
  protected:
   TBookPlan Plan() const override {
     TBookPlan plan;
-    plan.pages = 3;
+    plan.pages = 4;
     plan.caption = "Buch";
     plan.fillPage = [](int index, TBookWriter& w) {
+      if (index == 3) {
+        w.Objects().HasOwnOptions = 1;
+        w.Objects().PageOptions = w.Book().Options;
+        w.Objects().PageOptions.Password = "geheim";
+      }
       if (index == 1) {
         w.Objects().HasOwnOptions = 1;
         w.Objects().PageOptions = w.Book().Options;
@@ -406,6 +412,22 @@ TEST_F(PageStartTest, APageWithOwnOptionsShapesTheFrameAndTheNextPageRestoresThe
   frame_->SetCaption("Unberührt");
   ASSERT_TRUE(book_->GotoPage(0, false, -1, true, nullptr));
   EXPECT_EQ(frame_->GetWindowText(), "Unberührt");
+}
+
+TEST_F(PageStartTest, APagePasswordNotGivenKeepsTheCurrentPage) {
+  const std::int32_t cursor = book_->BackCursor;
+  const auto visited = book_->VisitedPages;
+  answers_.Answer("IDD_INPUTDIA2").SetText(kPasswordEditId, "").Press(IDCANCEL);
+  EXPECT_FALSE(book_->GotoPage(3, true, -1, true, nullptr));
+  EXPECT_EQ(book_->CurrentPage, 0);
+  EXPECT_EQ(book_->BackCursor, cursor);
+  EXPECT_EQ(book_->VisitedPages, visited);
+  ASSERT_NE(book_->ObjectManager()->FindObject(1), nullptr);  // page 0's objects stay
+  // Given once, the password is not asked again when the page loads.
+  answers_.Answer("IDD_INPUTDIA2").SetText(kPasswordEditId, "geheim").Press(IDOK);
+  EXPECT_TRUE(book_->GotoPage(3, true, -1, true, nullptr));
+  EXPECT_EQ(book_->CurrentPage, 3);
+  EXPECT_EQ(answers_.Shown().size(), 2u);
 }
 
 }  // namespace
