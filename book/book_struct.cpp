@@ -169,6 +169,11 @@ int TBookStruct::OnTimer(TSysTimeManager* manager, TSysTimeManagerMsg* msg) {
     return 1;
   }
   if (DesignMode) return 1;
+  // A pass run by the page change's own message pump starts no second
+  // change: what may change pages waits for the next pass.
+  if (changingPage_ && (m.Kind == kTimerAction || m.Kind == kTimerAutoAdvance || m.Kind == kTimerGotoPage ||
+                        m.Kind == kTimerGotoPageWithEntry))
+    return 0;
 
   switch (m.Kind) {
     case kTimerTick:
@@ -299,70 +304,6 @@ bool TBookStruct::FindPageIndex(std::int32_t pageId, std::int32_t& index) const 
   return false;
 }
 
-bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry, bool history,
-                           std::unique_ptr<TCarriedActions> carried) {
-  if (target < 0 || target >= PageCount()) return false;
-  CloseBalloonHelp();
-  // What is to survive the change comes as the carried list.
-  if (pending_) pending_->Flush();
-  if (TimeManager) TimeManager->RemoveAllButId(kTimerTick);
-  // Queued after the flush, the old page's leave actions run on the new one.
-  if (normal && !DesignMode) PostPageActions(this, kPageLeaveActions);
-  ObjectsPaintable = 0;
-  SetPageShown(false);
-  if (!DesignMode && history) {
-    auto step = std::make_unique<TUndoActionInfo>();
-    step->Kind = TUndoActionInfo::kPage;
-    step->Page = CurrentPage;
-    PushHistoryStep();
-    GetHistoryStep().push_back(std::move(step));
-  } else if (DesignMode) {
-    for (auto& s : BackSteps) s.clear();
-    for (auto& s : ForwardSteps) s.clear();
-    BackCursor = ForwardCursor = -1;
-  }
-  if (VisitedCursor < 0 || VisitedCursor >= static_cast<std::int32_t>(VisitedPages.size())) {
-    VisitedPages.push_back(target);
-    VisitedCursor = 0;
-  } else if (VisitedPages[static_cast<std::size_t>(VisitedCursor)] != target) {
-    ++VisitedCursor;
-    VisitedPages.insert(VisitedPages.begin() + VisitedCursor, target);
-  }
-  CurrentPage = target;
-  ShowPage(entry, history, std::move(carried), normal);
-  return true;
-}
-
-void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool) {
-  std::int32_t offset = -1;
-  GetPageOffset(CurrentPage, offset);
-  LoadCurrentPage(offset);
-  PageStartTick = Now();
-  if (PageWindow && PageWindow->GetHandle()) {
-    PageWindow->Invalidate(DesignMode != 0);
-    PageWindow->UpdateScrollBars();
-  }
-  ObjectsPaintable = 1;
-  SetPageShown(true);
-  ScheduleObjectTiming();
-  if (entry != -1) SelectRecord(entry, history);
-  if (!DesignMode) PostPageActions(this, kPageStartActions);
-  PostTickUnlessActive(kDefaultTimeOut);
-  if (carried && pending_) {
-    for (auto& e : *carried) {
-      if (!e || !e->Action) continue;
-      TSysTimeManagerMsg msg;
-      msg.Receiver = this;
-      msg.Kind = kTimerAction;
-      msg.Delay = e->Action->StartDelay;
-      msg.TimeOut = kActionTimeOut;
-      msg.Param1 = e->Key;
-      pending_->Add(std::move(e));
-      if (TimeManager) TimeManager->PostMsg(msg);
-    }
-  }
-}
-
 TBookStructOptions& TBookStruct::GetEffectiveOptions() {
   if (TBookStructOptions* page = PageOptions()) return *page;
   return Options;
@@ -377,38 +318,6 @@ void TBookStruct::RedrawPage() {
   PageWindow->UpdateWindow();
   if (!(GetEffectiveOptions().Flags1 & kOptTopMost))
     frame->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-// ---- history ----
-
-void TBookStruct::PushHistoryStep() {
-  ++BackCursor;
-  if (BackCursor < kHistorySteps) return;
-  BackSteps[0].clear();
-  for (int i = 1; i < kHistorySteps; ++i) {
-    auto& from = BackSteps[static_cast<std::size_t>(i)];
-    auto& to = BackSteps[static_cast<std::size_t>(i - 1)];
-    for (auto& e : from) to.push_back(std::move(e));
-    from.clear();
-  }
-  BackCursor = kHistorySteps - 1;
-}
-
-THistoryStep& TBookStruct::GetHistoryStep() {
-  return BackSteps[static_cast<std::size_t>(std::clamp(BackCursor, 0, kHistorySteps - 1))];
-}
-
-// ---- the database ----
-
-// The selection and stepping of database entries belong to the database
-// subsystem; a book without a database has nothing to select.
-void TBookStruct::SelectRecord(std::int32_t, bool) {}
-void TBookStruct::StepDatabaseRecord(const TSysTimeManagerMsg&) {}
-
-std::int32_t TBookStruct::CurrentDatabaseEntry() {
-  std::int32_t entry = -1, key = -1;
-  if (DatabaseAccess && DatabaseAccess->CurrentRecord(entry, key)) return entry;
-  return -1;
 }
 
 // ---- the open book's services ----

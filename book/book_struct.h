@@ -29,6 +29,8 @@ class TObjectWindow;
 class TObjectElement;
 class TPageObjectServices;
 class TBitmap;
+class TTreeDatabase;
+class TObjectInfo;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -122,6 +124,11 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool GetPageOffset(std::int32_t index, std::int32_t& offset) const;
   bool GetPageId(std::int32_t index, std::int32_t& id) const;
   bool FindPageIndex(std::int32_t pageId, std::int32_t& index) const;
+  // The page's header record: its name and id; false for a bad header.
+  bool ReadPageInfo(std::int32_t index, TObjectInfo& info);
+  // "Seite: <n>, \tTitel: <name>" for the page lists; false (the line ends
+  // after "Titel: ") when the page's record cannot be read.
+  bool FormatPageEntry(std::int32_t index, std::string& line);
   TBookStructOptions& GetEffectiveOptions();
   bool IsFileOlderThan(int major, int minor) const { return FileOptions().IsOlderThan(major, minor); }
   void RedrawPage();
@@ -132,16 +139,35 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   void PostTick(std::int32_t timeOut);
   void PostTickUnlessActive(std::int32_t timeOut);
 
-  // The undo history.
+  // The page's time line: the automatic advance and the page actions.
+  void ScheduleAutoAdvance();
+  void PostPageStartActions();
+  void PostPageLeaveActions();
+  // The objects' visibility when the page starts.
+  void ApplyInitialVisibility();
+  // Whether a page change runs (the timer kinds that change pages wait).
+  bool ChangingPage() const { return changingPage_; }
+
+  // The undo history: a new newest step, the newest step, all steps gone.
   void PushHistoryStep();
+  void PushForwardStep();
   THistoryStep& GetHistoryStep();
+  THistoryStep& GetForwardStep();
+  void ClearBackSteps();
+  void ClearForwardSteps();
+  // Undo and redo of the newest step.
+  void HistoryBack();
+  void HistoryForward();
+  std::int32_t GetBackCursor() const { return BackCursor; }
+  std::int32_t GetForwardCursor() const { return ForwardCursor; }
 
   // The two pictures of an object transition over the area: the page
   // without the object and with it.
   void PaintTransitionPictures(TObjectElement& object, const TRect& area, TBitmap& without, TBitmap& with);
 
-  // The database entry selection (the database subsystem's part).
-  void SelectRecord(std::int32_t entry, bool history);
+  // Makes the entry current and fills the page's bound objects with its
+  // values; true when the entry was found and shown.
+  bool SelectRecord(std::int32_t entry, bool history);
   void StepDatabaseRecord(const TSysTimeManagerMsg& msg);
   // The database's current entry, -1 when none.
   std::int32_t CurrentDatabaseEntry();
@@ -203,9 +229,23 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // The page titles with their page ids, once read.
   std::vector<std::pair<std::int32_t, std::string>> PageTitles;
   bool PageTitlesRead = false;
+  // The tree database of the page on show, when the database subsystem
+  // opened one (not owned).
+  TTreeDatabase* TreeDatabase = nullptr;
+  // The next position in the page order list for the automatic advance.
+  std::int32_t PageOrderCursor = 0;
 
  private:
   void ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool normal);
+  // The target page's own options through the page-password check; false
+  // when the user does not give the page's password.
+  bool PagePasswordGiven(std::int32_t index, std::int32_t pageId);
+  void SwitchToolTips(bool on);
+  void PostMessageOfKind(std::int32_t kind, std::int32_t delay, std::int32_t param1, std::int32_t param2);
+  // The bound objects and the page on a selection.
+  void SetDataSourceOfObjects(const std::string& field, const std::string& value);
+  void BroadcastRecordSelected(std::int32_t current, std::int32_t shown);
+  void CarryOutStep(THistoryStep& step, THistoryStep& counterSteps);
   // What the book asks of its object manager.
   void CreateObjectManager();
   void HandFileToObjectManager();
@@ -230,6 +270,7 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   const TBookStructOptions& FileOptions() const { return readingOptions_ ? *readingOptions_ : Options; }
 
   Clock clock_;
+  bool changingPage_ = false;
   const TBookStructOptions* readingOptions_ = nullptr;
   std::unique_ptr<TObjectManager> objectManager_;
   std::unique_ptr<TPageObjectServices> objectServices_;

@@ -67,7 +67,16 @@ int TToolTipControl::HitTest(HWND window, const TPoint& point) const {
   return -1;
 }
 
+void TToolTipControl::Activate(bool on) {
+  active_ = on;
+  if (!on) {
+    Hide();
+    current_ = -1;
+  }
+}
+
 void TToolTipControl::RelayEvent(const MSG& msg) {
+  if (!active_) return;
   switch (msg.message) {
     case WM_MOUSEMOVE: {
       const int tool = HitTest(msg.hwnd, PointFromLParam(msg.lParam));
@@ -101,7 +110,7 @@ void TToolTipControl::RelayEvent(const MSG& msg) {
 void TToolTipControl::Show() {
   const TToolTipTool* tool = CurrentTool();
   TWindow* window = platform::WindowFromHandle(at_);
-  if (!tool || suppressed_ || !window || tool->Text.empty()) return;
+  if (!active_ || !tool || suppressed_ || !window || tool->Text.empty()) return;
   TPoint screen = point_;
   window->ClientToScreen(screen);
   // Below the cursor, as the system places it.

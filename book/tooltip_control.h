@@ -32,6 +32,9 @@ class TToolTipControl : public QObject {
   void Request(TToolTipRequest request, const TToolTipTool& tool);
   // Mouse messages move the tip; every other message passes.
   void RelayEvent(const MSG& msg);
+  // Off: the tip goes and none shows until it is switched on again.
+  void Activate(bool on);
+  bool IsActive() const { return active_; }
 
   int ToolCount() const { return static_cast<int>(tools_.size()); }
   // The tool whose tip shows or waits to show, or none.
@@ -47,6 +50,7 @@ class TToolTipControl : public QObject {
   std::vector<TToolTipTool> tools_;
   int current_ = -1;
   bool shown_ = false;
+  bool active_ = true;
   // A pressed button keeps the tool's tip away until the mouse leaves it.
   bool suppressed_ = false;
   HWND at_ = nullptr;

@@ -45,6 +45,8 @@ namespace fs = std::filesystem;
 
 constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 480;
+constexpr std::int32_t kFirstPageMs = 5000;
+constexpr std::int32_t kPageMs = 3000;
 
 // What the pages share: the picture files and the bitmap container.
 struct DemoAssets {
@@ -406,6 +408,8 @@ int main(int argc, char** argv) {
   // A captioned window on the work area; the page sits in its middle.
   o.Flags1 |= kOptRuntimeBook | kOptCaption | kOptSystemMenu | kOptMinimizeBox | kOptWorkArea;
   o.QuitKeys = kQuitEscape;
+  // The pages follow one another by themselves, round and round.
+  o.Flags1 |= kOptAutoAdvance | kOptWrapAround;
   // The surround around the page.
   o.Background = ColourBackground(TBackground::kGradientDown, 0x201010, 0xE0B0A0);
 
@@ -418,6 +422,8 @@ int main(int argc, char** argv) {
     writer.NewPage();
     writer.Objects().PageInfo.SetName(page.Name);
     AddDemoMenuBar(writer.Objects().PageMenu, pages);
+    // The first page stays long enough for the run's picture of it.
+    writer.Objects().PageInfo.Timing.Set(0, 0, page.Id == 1 ? kFirstPageMs : kPageMs, 0, 0);
     page.Fill(writer, assets);
     AddPageButtons(writer, page.Id);
     if (!writer.WritePage(page.Id)) {
