@@ -12,6 +12,7 @@
 #include "book/password_sessions.h"
 #include "book/path_resolver.h"
 #include "book/startup.h"
+#include "book/transition_manager.h"
 #include "platform/file_system.h"
 #include "platform/window/user.h"
 
@@ -329,14 +330,16 @@ bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry,
     VisitedPages.insert(VisitedPages.begin() + VisitedCursor, target);
   }
   CurrentPage = target;
+  if (normal) PlayPageTransition(*this, false);
   ShowPage(entry, history, std::move(carried), normal);
   return true;
 }
 
-void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool) {
+void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool normal) {
   std::int32_t offset = -1;
   GetPageOffset(CurrentPage, offset);
   LoadCurrentPage(offset);
+  if (normal) PlayPageTransition(*this, true);
   PageStartTick = Now();
   if (PageWindow && PageWindow->GetHandle()) {
     PageWindow->Invalidate(DesignMode != 0);

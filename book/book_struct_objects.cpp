@@ -162,17 +162,8 @@ void TBookStruct::PaintTransitionPictures(TObjectElement& object, const TRect& a
   object.Paint(info);
 }
 
-namespace {
-
-bool SaveBitmapFile(const QImage& image, const std::string& windowsPath) {
-  return image.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(platform::ToLinuxPath(windowsPath)),
-                                                           "BMP");
-}
-
-}  // namespace
-
 // The object's area painted without and with the object, handed to the
-// transition library as two bitmap files; its notification (1025 in, 1026
+// transition library in memory; its notification (1025 in, 1026
 // out) completes the appearance through the kinds 4 and 5.
 void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   if (DesignMode || !objectManager_) return;
@@ -193,11 +184,6 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   TBitmap without(area.Width(), area.Height());
   TBitmap with(area.Width(), area.Height());
   PaintTransitionPictures(*object, area, without, with);
-  std::string withoutFile, withFile;
-  MakeTempFileName(withoutFile, "zav");
-  MakeTempFileName(withFile, "zav");
-  SaveBitmapFile(without.Image(), withoutFile);
-  SaveBitmapFile(with.Image(), withFile);
 
   const TObjectTiming& timing = object->Info.Timing;
   const TProperty& property = object->Property();
@@ -214,13 +200,11 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
                                    ? TransitionManager->FindEffect(property.InTransition, property.InTransitionParams)
                                    : TransitionManager->FindEffect(property.OutTransition, property.OutTransitionParams);
     object->TransitionId = TransitionManager->AddTransition(
-        effect, appearing ? withoutFile : withFile, appearing ? withFile : withoutFile, seconds, nullptr, page, page,
+        effect, appearing ? without.Image() : with.Image(), appearing ? with.Image() : without.Image(), seconds,
+        nullptr, page, page,
         done, msg.ObjectId, area.left, area.top, area.right, area.bottom, 0);
   } else {
     // Without the library the object appears or goes at once.
     PostMessage(page, done, 0, msg.ObjectId);
   }
-  // The library has read both pictures during the call.
-  DeleteFile(withoutFile.c_str());
-  DeleteFile(withFile.c_str());
 }
