@@ -29,6 +29,7 @@ class TObjectWindow;
 class TObjectElement;
 class TPageObjectServices;
 class TBitmap;
+struct TObjectZoom;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -123,6 +124,9 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool GetPageId(std::int32_t index, std::int32_t& id) const;
   bool FindPageIndex(std::int32_t pageId, std::int32_t& index) const;
   TBookStructOptions& GetEffectiveOptions();
+  // The zoom of the page's objects to the work area (or the window's
+  // client area) when its options ask for it (frame_options.cpp).
+  bool GetPageZoom(std::int32_t page, TObjectZoom& zoom, TWindow* window);
   bool IsFileOlderThan(int major, int minor) const { return FileOptions().IsOlderThan(major, minor); }
   void RedrawPage();
   // Adds an empty first page to a book without pages.

@@ -44,7 +44,9 @@ void TBookStruct::LoadCurrentPage(std::int32_t offset) {
   if (!objectManager_) return;
   objectManager_->ClearPageObjects();
   // A page added in memory (a book without pages) has no record to read.
-  if (offset >= 0) objectManager_->LoadPage(offset, nullptr, nullptr);
+  if (offset < 0) return;
+  TObjectZoom zoom;
+  objectManager_->LoadPage(offset, nullptr, GetPageZoom(CurrentPage, zoom, nullptr) ? &zoom : nullptr);
 }
 
 void TBookStruct::CloseBalloonHelp() {
