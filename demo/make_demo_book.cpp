@@ -241,9 +241,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_book: %s cannot be created\n", book.string().c_str());
     return 1;
   }
+  // Each page comes in with an effect of its own.
+  static constexpr const char* kTransitions[] = {"Fade", "Barn", "Iris", "RadialWipe", "CheckerBoard",
+                                                 "GradientWipe", "Blinds", "Spiral", "RandomDissolve", "Wheel"};
+  std::size_t pageNumber = 0;
   for (const DemoPage& page : DemoPages()) {
     writer.NewPage();
     writer.Objects().PageInfo.SetName(page.Name);
+    writer.Objects().PageInfo.Property.InTransition =
+        kTransitions[pageNumber++ % (sizeof kTransitions / sizeof kTransitions[0])];
+    writer.Objects().PageInfo.Timing.InTime = 700;
     page.Fill(writer, assets);
     if (!writer.WritePage(page.Id)) {
       std::fprintf(stderr, "make_demo_book: page %d could not be written\n", page.Id);
