@@ -71,7 +71,7 @@ TBookPlan PlanFor(const TransitionPlan& t) {
       return;
     }
     w.Objects().PageInfo.Property.InTransition = t.in;
-    w.Objects().PageInfo.Timing.InTime = 120;
+    w.Objects().PageInfo.Timing.InTime = 250;
     w.AddObject(testsupport::ObjectHeader(kColourType, 1, kObjectRect), nullptr);
     TObjectInfo late = testsupport::ObjectHeader(kColourType, 2, kLateRect);
     late.Timing.Delay = 2000;
@@ -120,7 +120,7 @@ class PageTransitionEffect : public TransitionBook, public testing::WithParamInt
 
 TEST_P(PageTransitionEffect, PlaysFromTheBareBackgroundToTheNewPage) {
   const double took = ChangePage();
-  EXPECT_GE(took, 0.11);
+  EXPECT_GE(took, 0.24);
   ASSERT_GE(log_.Frames.size(), 3u);
   for (const auto& f : log_.Frames) ASSERT_EQ(f.effect, GetParam());
 
