@@ -12,6 +12,7 @@
 #include "book/password_sessions.h"
 #include "book/path_resolver.h"
 #include "book/startup.h"
+#include "book/transition_manager.h"
 #include "platform/file_system.h"
 #include "platform/window/user.h"
 

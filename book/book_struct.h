@@ -31,6 +31,7 @@ class TPageObjectServices;
 class TBitmap;
 class TTreeDatabase;
 class TObjectInfo;
+struct TObjectZoom;
 
 // Kinds of the book's timer messages.
 constexpr std::int32_t kTimerTick = 0;
@@ -130,6 +131,9 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // after "Titel: ") when the page's record cannot be read.
   bool FormatPageEntry(std::int32_t index, std::string& line);
   TBookStructOptions& GetEffectiveOptions();
+  // The zoom of the page's objects to the work area (or the window's
+  // client area) when its options ask for it (frame_options.cpp).
+  bool GetPageZoom(std::int32_t page, TObjectZoom& zoom, TWindow* window);
   bool IsFileOlderThan(int major, int minor) const { return FileOptions().IsOlderThan(major, minor); }
   void RedrawPage();
   // Adds an empty first page to a book without pages.

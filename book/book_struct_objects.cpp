@@ -62,7 +62,9 @@ void TBookStruct::LoadCurrentPage(std::int32_t offset) {
   if (!objectManager_) return;
   objectManager_->ClearPageObjects();
   // A page added in memory (a book without pages) has no record to read.
-  if (offset >= 0) objectManager_->LoadPage(offset, nullptr, nullptr);
+  if (offset < 0) return;
+  TObjectZoom zoom;
+  objectManager_->LoadPage(offset, nullptr, GetPageZoom(CurrentPage, zoom, nullptr) ? &zoom : nullptr);
 }
 
 void TBookStruct::CloseBalloonHelp() {
@@ -180,17 +182,8 @@ void TBookStruct::PaintTransitionPictures(TObjectElement& object, const TRect& a
   object.Paint(info);
 }
 
-namespace {
-
-bool SaveBitmapFile(const QImage& image, const std::string& windowsPath) {
-  return image.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(platform::ToLinuxPath(windowsPath)),
-                                                           "BMP");
-}
-
-}  // namespace
-
 // The object's area painted without and with the object, handed to the
-// transition library as two bitmap files; its notification (1025 in, 1026
+// transition library in memory; its notification (1025 in, 1026
 // out) completes the appearance through the kinds 4 and 5.
 void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   if (DesignMode || !objectManager_) return;
@@ -211,11 +204,6 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
   TBitmap without(area.Width(), area.Height());
   TBitmap with(area.Width(), area.Height());
   PaintTransitionPictures(*object, area, without, with);
-  std::string withoutFile, withFile;
-  MakeTempFileName(withoutFile, "zav");
-  MakeTempFileName(withFile, "zav");
-  SaveBitmapFile(without.Image(), withoutFile);
-  SaveBitmapFile(with.Image(), withFile);
 
   const TObjectTiming& timing = object->Info.Timing;
   const TProperty& property = object->Property();
@@ -232,13 +220,11 @@ void TBookStruct::ObjectTransition(const TSysTimeManagerMsg& msg) {
                                    ? TransitionManager->FindEffect(property.InTransition, property.InTransitionParams)
                                    : TransitionManager->FindEffect(property.OutTransition, property.OutTransitionParams);
     object->TransitionId = TransitionManager->AddTransition(
-        effect, appearing ? withoutFile : withFile, appearing ? withFile : withoutFile, seconds, nullptr, page, page,
+        effect, appearing ? without.Image() : with.Image(), appearing ? with.Image() : without.Image(), seconds,
+        nullptr, page, page,
         done, msg.ObjectId, area.left, area.top, area.right, area.bottom, 0);
   } else {
     // Without the library the object appears or goes at once.
     PostMessage(page, done, 0, msg.ObjectId);
   }
-  // The library has read both pictures during the call.
-  DeleteFile(withoutFile.c_str());
-  DeleteFile(withFile.c_str());
 }

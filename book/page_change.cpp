@@ -156,11 +156,12 @@ bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry,
     VisitedPages.insert(VisitedPages.begin() + VisitedCursor, target);
   }
   CurrentPage = target;
+  if (normal) PlayPageTransition(*this, false);
   ShowPage(entry, history, std::move(carried), normal);
   return true;
 }
 
-void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool) {
+void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCarriedActions> carried, bool normal) {
   std::int32_t offset = -1;
   GetPageOffset(CurrentPage, offset);
   LoadCurrentPage(offset);
@@ -176,6 +177,7 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
   if (manager)
     for (const auto& object : manager->Objects)
       if (object && (object->Property().Flags & TProperty::kSharedObject)) object->CachedBitmap.reset();
+  if (normal) PlayPageTransition(*this, true);
 
   PageStartTick = Now();
   ApplyInitialVisibility();

@@ -417,13 +417,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_book: %s cannot be created\n", book.string().c_str());
     return 1;
   }
+  // Each page comes in with an effect of its own.
+  static constexpr const char* kTransitions[] = {"Fade", "Barn", "Iris", "RadialWipe", "CheckerBoard",
+                                                 "GradientWipe", "Blinds", "Spiral", "RandomDissolve", "Wheel"};
+  std::size_t pageNumber = 0;
   const std::vector<DemoPage> pages = DemoPages();
   for (const DemoPage& page : pages) {
     writer.NewPage();
     writer.Objects().PageInfo.SetName(page.Name);
     AddDemoMenuBar(writer.Objects().PageMenu, pages);
+    writer.Objects().PageInfo.Property.InTransition =
+        kTransitions[pageNumber++ % (sizeof kTransitions / sizeof kTransitions[0])];
     // The first page stays long enough for the run's picture of it.
     writer.Objects().PageInfo.Timing.Set(0, 0, page.Id == 1 ? kFirstPageMs : kPageMs, 0, 0);
+    writer.Objects().PageInfo.Timing.InTime = 700;
     page.Fill(writer, assets);
     AddPageButtons(writer, page.Id);
     if (!writer.WritePage(page.Id)) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,15 @@
 #include "platform/window/menu_items.h"
 #include "platform/window/messages.h"
 
+class QImage;
 class QMenu;
 
 // ---- transitions ----
+// The effects are drawn between the two pictures over the duration at the
+// display's frame rate, in the rectangle of `window`'s client area (the
+// device context is not needed for that). A hidden window or none sees
+// nothing: the transition then ends at once.
+//
 // A handle for the other calls; 0 would mean that no transitions exist.
 std::int32_t InitDXTrans(int reserved);
 // Fills *names with *count effect names (valid until ExitDXTrans);
@@ -33,11 +40,16 @@ int DXGetEffects(std::int32_t handle, const char* const** names, int* count);
 // read during the call: the caller may delete them once it returns) in the
 // rectangle of `window`. Mode 1 returns when the effect has ended; mode 0
 // returns at once and posts `message` with `parameter` as lParam to
-// `notifyWindow` when it ends. The id of the transition; 0 for a handle
-// that InitDXTrans did not give.
+// `notifyWindow` when it ends. An effect that is not offered ends at once.
+// The id of the transition; 0 for a handle that InitDXTrans did not give.
 std::int32_t AddDXTrans(std::int32_t handle, const char* effect, const char* startPicture, const char* endPicture,
                         double seconds, HDC dc, HWND window, HWND notifyWindow, UINT message, LPARAM parameter,
                         int left, int top, int right, int bottom, int mode);
+// The same with the two pictures in memory (copied during the call).
+std::int32_t AddDXTransImages(std::int32_t handle, const char* effect, const QImage& startPicture,
+                              const QImage& endPicture, double seconds, HDC dc, HWND window, HWND notifyWindow,
+                              UINT message, LPARAM parameter, int left, int top, int right, int bottom, int mode);
+// Stops a running transition of mode 0 without its notification.
 void DXStopTrans(std::int32_t handle, std::int32_t transition);
 void DXStopAllTrans(std::int32_t handle);
 void ExitDXTrans(std::int32_t handle);
@@ -107,6 +119,29 @@ std::vector<std::string> NewMenuTextsUtf8(int menu);
 bool NewMenuItemChecked(int menu, UINT command);
 // Open balloons (for tests).
 int OpenBalloonCount();
+// Transitions of mode 0 still running (for tests).
+int RunningTransitionCount();
+
+// While it lives, every frame a transition draws is kept here with its
+// progress (for tests).
+class TransitionFrameLog {
+ public:
+  TransitionFrameLog();
+  ~TransitionFrameLog();
+  TransitionFrameLog(const TransitionFrameLog&) = delete;
+  TransitionFrameLog& operator=(const TransitionFrameLog&) = delete;
+
+  struct Frame {
+    std::string effect;
+    double progress;
+    std::shared_ptr<const QImage> image;
+  };
+  std::vector<Frame> Frames;
+  static TransitionFrameLog* Current();
+
+ private:
+  TransitionFrameLog* previous_;
+};
 
 // Answers the effects library's pop-ups while it lives (see above).
 class FxKitAnswers {

@@ -1,6 +1,7 @@
 // The effects library as its callers rely on it: transitions that end and
 // notify, balloons that close once and tell, menus that report the chosen
 // command, a calendar that gives a date; none of them blocks a test.
+#include <QImage>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fxkit/effects.h"
 #include "platform/fxkit/fxkit.h"
 #include "platform/window/dialog_answers.h"
 #include "platform/window/user.h"
@@ -58,6 +60,79 @@ TEST(FxKitTransitions, OffersEffectNamesAndEndsEachTransitionWithItsNotification
 
   // A handle the library did not give does nothing.
   EXPECT_EQ(AddDXTrans(handle + 1, names[0], "a", "b", 0, nullptr, page, page, 1025, 1, 0, 0, 1, 1, 0), 0);
+  ExitDXTrans(handle);
+}
+
+QImage Solid(QRgb colour, int w = 120, int h = 80) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+TEST(FxKitTransitions, ModeOneDrawsTheFramesOverTheDurationAndReturnsAfterTheLast) {
+  const std::int32_t handle = InitDXTrans(0);
+  RecordingPage page;
+  ASSERT_TRUE(page.Create());
+  page.ShowWindow(SW_SHOW);
+  page.MoveWindow(0, 0, 200, 150);
+  platform::ProcessPendingMessages(20);
+  const QImage start = Solid(qRgb(200, 0, 0)), end = Solid(qRgb(0, 0, 200));
+
+  platform::TransitionFrameLog log;
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_NE(AddDXTransImages(handle, "Barn", start, end, 0.3, nullptr, page, page, 4, -1, 10, 20, 130, 100, 1), 0);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_GE(took, 0.29);
+  EXPECT_LT(took, 1.0);
+
+  // At the display's rate (60 offscreen: about 18 frames), from the start picture to the end picture.
+  ASSERT_GE(log.Frames.size(), 5u);
+  EXPECT_LE(log.Frames.size(), 30u);
+  EXPECT_EQ(log.Frames.front().progress, 0.0);
+  EXPECT_EQ(*log.Frames.front().image, start);
+  EXPECT_EQ(log.Frames.back().progress, 1.0);
+  EXPECT_EQ(*log.Frames.back().image, end);
+  for (std::size_t i = 1; i < log.Frames.size(); ++i) EXPECT_GT(log.Frames[i].progress, log.Frames[i - 1].progress);
+  const auto& middle = log.Frames[log.Frames.size() / 2];
+  EXPECT_EQ(middle.effect, "Barn");
+  EXPECT_EQ(*middle.image, platform::fx::EffectFrame("Barn", start, end, middle.progress));
+  // Nothing is posted in mode 1, and nothing keeps running.
+  platform::ProcessPendingMessages(20);
+  EXPECT_TRUE(page.seen.empty());
+  EXPECT_EQ(platform::RunningTransitionCount(), 0);
+  ExitDXTrans(handle);
+}
+
+TEST(FxKitTransitions, ModeZeroNotifiesAfterItsLastFrameAndAStoppedOneNever) {
+  const std::int32_t handle = InitDXTrans(0);
+  RecordingPage page;
+  ASSERT_TRUE(page.Create());
+  page.ShowWindow(SW_SHOW);
+  page.MoveWindow(0, 0, 200, 150);
+  platform::ProcessPendingMessages(20);
+  const QImage start = Solid(qRgb(0, 0, 0), 40, 40), end = Solid(qRgb(255, 255, 255), 40, 40);
+
+  platform::TransitionFrameLog log;
+  const auto before = std::chrono::steady_clock::now();
+  const std::int32_t in = AddDXTransImages(handle, "Iris", start, end, 0.25, nullptr, page, page,
+                                           WM_SYSTEMTIMER_TICK, 7, 0, 0, 40, 40, 0);
+  const std::int32_t stopped = AddDXTransImages(handle, "Fade", start, end, 0.25, nullptr, page, page,
+                                                WM_TRANSITION_OUT_DONE, 8, 50, 0, 90, 40, 0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 0.1);
+  EXPECT_EQ(platform::RunningTransitionCount(), 2);
+  DXStopTrans(handle, stopped);
+  EXPECT_EQ(platform::RunningTransitionCount(), 1);
+
+  ASSERT_TRUE(WaitFor([&] { return !page.seen.empty(); }));
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 0.24);
+  platform::ProcessPendingMessages(50);
+  ASSERT_EQ(page.seen.size(), 1u);
+  EXPECT_EQ(page.seen[0].msg, WM_SYSTEMTIMER_TICK);
+  EXPECT_EQ(page.seen[0].l, 7);
+  EXPECT_EQ(platform::RunningTransitionCount(), 0);
+  EXPECT_NE(in, stopped);
+  ASSERT_FALSE(log.Frames.empty());
+  EXPECT_EQ(*log.Frames.back().image, end);
   ExitDXTrans(handle);
 }
 
