@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -352,7 +354,7 @@ TEST_F(PageActionsTest, TheEndPostsTheQuit) {
   EXPECT_TRUE(DropQuit());
 }
 
-TEST_F(PageActionsTest, AFileThatCannotBeOpenedOrPrintedIsReportedAndTheFrameComesBack) {
+TEST_F(PageActionsTest, OpeningAFileWaitsForItsProgramOrReportsTheFileAndTheFrameComesBack) {
   for (int param : {0, 1}) {
     SCOPED_TRACE(param);
     answers_.Boxes.Clear();
@@ -367,6 +369,19 @@ TEST_F(PageActionsTest, AFileThatCannotBeOpenedOrPrintedIsReportedAndTheFrameCom
     EXPECT_EQ(answers_.Boxes.Shown()[0].caption, "Error");
     EXPECT_FALSE(IsIconic(frame_->GetHandle()));
   }
+  // With the wait the kind returns once the started program has ended.
+  const std::filesystem::path script = dir_.Path() / "lauf.sh";
+  std::ofstream(script) << "#!/bin/sh\nsleep 0.3\necho fertig > \"$(dirname \"$0\")/fertig.txt\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  answers_.Boxes.Clear();
+  TActionStruct run = Action(46);
+  run.File1 = dir_.Win("lauf.sh");
+  run.Flags |= 0x400000;
+  Fire(run);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "fertig.txt"));
+  EXPECT_TRUE(answers_.Boxes.Shown().empty());
+  EXPECT_FALSE(IsIconic(frame_->GetHandle()));
+
   // A missing help file is the viewer's to report.
   answers_.Boxes.Clear();
   TActionStruct help = Action(94);
