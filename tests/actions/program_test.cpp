@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -22,6 +25,9 @@
 
 #include "book/book_writer.h"
 #include "book/background.h"
+#include "book/object_manager.h"
+#include "platform/paths.h"
+#include "objects/register_objects.h"
 #include "objects/text_object.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/base/x_server.h"
@@ -120,10 +126,19 @@ bool WriteJumpBook(const std::string& path) {
   return book.Write(path);
 }
 
-// Runs the program on the X server until it has taken its picture; with
-// click, the left button goes down and up in the middle of its window
-// once it is shown.
-QImage ShotUnderX(const std::string& display, const std::string& book, const fs::path& picture, bool click) {
+// Runs the program on the X server until it has taken its picture; with a
+// click point, the left button goes down and up there (window coordinates)
+// once the window is shown.
+using TClickPoint = std::function<TPoint(int width, int height)>;
+
+// The page lies in the middle of the program's window; a point of the
+// page in window coordinates.
+TPoint PageOrigin(int windowWidth, int windowHeight, const TSize& page, const TPoint& at = TPoint(0, 0)) {
+  return TPoint((windowWidth - page.cx) / 2 + at.x, (windowHeight - page.cy) / 2 + at.y);
+}
+
+QImage ShotUnderX(const std::string& display, const std::string& book, const fs::path& picture,
+                  const TClickPoint& click) {
   const std::string env = "DISPLAY='" + display + "' ";
   // The program on the X server, not on the tests' offscreen platform.
   // On X the D-Bus library keeps its session bus buffer to the end; a
@@ -169,8 +184,9 @@ QImage ShotUnderX(const std::string& display, const std::string& book, const fs:
       if (std::strncmp(line, "HEIGHT=", 7) == 0) height = std::atoi(line + 7);
     }
     EXPECT_GT(width, 0) << geometry;
-    std::system((env + "xdotool mousemove --window " + window + " " + std::to_string(width / 2) + " " +
-                 std::to_string(height / 2) + " click 1")
+    const TPoint at = click(width, height);
+    std::system((env + "xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " +
+                 std::to_string(at.y) + " click 1")
                     .c_str());
   }
   int status = 0;
@@ -196,16 +212,92 @@ TEST(ProgramActions, AClickOnAnObjectWithAPageJumpShowsThatPage) {
   const std::string book = (dir.Path() / "sprung.zrt").string();
 
   // Left alone, the program shows the first page.
-  const QImage still = ShotUnderX(server.Name(), book, dir.Path() / "ohne.png", false);
+  const QImage still = ShotUnderX(server.Name(), book, dir.Path() / "ohne.png", nullptr);
   ASSERT_FALSE(still.isNull());
   EXPECT_GT(PixelsOf(still, kFirstPageColour), 320 * 240 / 2);
   EXPECT_EQ(PixelsOf(still, kThirdPageColour), 0);
 
   // Clicked, it shows the third.
-  const QImage clicked = ShotUnderX(server.Name(), book, dir.Path() / "klick.png", true);
+  const QImage clicked = ShotUnderX(server.Name(), book, dir.Path() / "klick.png",
+                                   [](int w, int h) { return PageOrigin(w, h, TSize(320, 240), TPoint(160, 120)); });
   ASSERT_FALSE(clicked.isNull());
   EXPECT_GT(PixelsOf(clicked, kThirdPageColour), 320 * 240 / 2);
   EXPECT_EQ(PixelsOf(clicked, kFirstPageColour), 0);
+}
+
+// The mean colour of a page background: the colour, or the middle of a
+// gradient's two colours; none for the other kinds.
+std::optional<std::array<double, 3>> MeanBackground(const TBackground& b) {
+  auto rgb = [](COLORREF c) { return std::array<double, 3>{double(c & 0xFF), double((c >> 8) & 0xFF), double((c >> 16) & 0xFF)}; };
+  if (b.Kind == TBackground::kColour) return rgb(b.Colour1);
+  if (b.Kind != TBackground::kGradientDown && b.Kind != TBackground::kGradientUp) return std::nullopt;
+  const auto a = rgb(b.Colour1), z = rgb(b.Colour2);
+  return std::array<double, 3>{(a[0] + z[0]) / 2, (a[1] + z[1]) / 2, (a[2] + z[2]) / 2};
+}
+
+// The mean colour of the page's left margin, top to bottom.
+std::array<double, 3> MeanOfMargin(const QImage& image, const TPoint& origin, const TSize& page) {
+  std::array<double, 3> sum{};
+  int n = 0;
+  for (int y = origin.y; y < origin.y + page.cy; ++y)
+    for (int x = origin.x + 2; x < origin.x + 12; ++x) {
+      const QRgb p = image.pixel(x, y);
+      sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p), ++n;
+    }
+  for (double& v : sum) v /= n ? n : 1;
+  return sum;
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST(ProgramActions, TheDemoBooksJumpButtonShowsTheNextPage) {
+  const fs::path demo = fs::path(ZAV_TEST_BIN_DIR) / "demo" / "demo.zrt";
+  ASSERT_TRUE(fs::exists(demo));
+  // The first page's button that jumps, its page and the two backgrounds.
+  TRect button;
+  std::int32_t target = -1;
+  std::optional<std::array<double, 3>> first, next;
+  TSize page;
+  {
+    RegisterStandardObjects();
+    testsupport::OpenedBook book(platform::ToWindowsPath(demo.string()));
+    ASSERT_TRUE(book.IsOpen());
+    page = TSize(book.Book.Options.WindowPlacement.Rect.Width(), book.Book.Options.WindowPlacement.Rect.Height());
+    ASSERT_TRUE(book.LoadPage(0));
+    first = MeanBackground(book.Objects().PageBackground);
+    for (const auto& object : book.Objects().Objects) {
+      if (object->Info.Type != TObjectElement::kButtonType) continue;
+      for (const auto& action : object->Property().Actions)
+        if (action->IsEnabled() && action->Kind == 11 && action->TriggerMessage == WM_LBUTTONUP && target < 0) {
+          for (std::size_t i = 1; i < book.Book.PageTable.size(); ++i)
+            if (book.Book.PageTable[i].PageId == action->Param) target = static_cast<std::int32_t>(i);
+          if (target > 0) button = object->Rect();
+        }
+    }
+    if (target < 0) GTEST_SKIP() << "the demo book's first page has no button that jumps";
+    ASSERT_TRUE(book.LoadPage(target));
+    next = MeanBackground(book.Objects().PageBackground);
+  }
+  ASSERT_TRUE(first && next);
+  ASSERT_GT(Distance(*first, *next), 60.0) << "the pages look alike";
+
+  testsupport::XServer server(testsupport::XServer::kXvfb);
+  if (server.Name().empty() || ::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
+  testsupport::TempDir dir;
+  const QImage still = ShotUnderX(server.Name(), demo.string(), dir.Path() / "ohne.png", nullptr);
+  ASSERT_FALSE(still.isNull());
+  const TPoint stillOrigin = PageOrigin(still.width(), still.height(), page);
+  const auto before = MeanOfMargin(still, stillOrigin, page);
+  EXPECT_LT(Distance(before, *first), Distance(before, *next));
+
+  const QImage clicked = ShotUnderX(server.Name(), demo.string(), dir.Path() / "klick.png", [&](int w, int h) {
+    return PageOrigin(w, h, page, TPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+  });
+  ASSERT_FALSE(clicked.isNull());
+  const auto after = MeanOfMargin(clicked, PageOrigin(clicked.width(), clicked.height(), page), page);
+  EXPECT_LT(Distance(after, *next), Distance(after, *first));
 }
 
 }  // namespace
