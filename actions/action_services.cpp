@@ -3,11 +3,6 @@
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "book/object_manager.h"
-// The button object comes with the standard objects.
-#if __has_include("objects/button_object.h")
-#include "objects/button_object.h"
-#define ZAV_HAVE_BUTTON_OBJECT 1
-#endif
 
 bool TBookActionServices::PostEventActions(TBookStruct& book, TSActionStructArrayManager& actions,
                                            std::int32_t senderId, const TActionEvent* event, bool testOnly) {
@@ -32,10 +27,5 @@ void TBookActionServices::RunAction(TBookStruct& book, TActionStruct& action, st
 void RegisterActions() {
   static TBookActionServices services;
   SetActionServices(&services);
-#ifdef ZAV_HAVE_BUTTON_OBJECT
-  SetJumpPositionAccess([](TObjectElement& object) -> std::int32_t* {
-    auto* button = dynamic_cast<TButtonItem*>(&object);
-    return button ? &button->SequencePosition : nullptr;
-  });
-#endif
+  SetJumpPositionAccess(&ButtonJumpPosition);
 }

@@ -12,6 +12,11 @@
 #include "book/path_resolver.h"
 #include "platform/shell.h"
 #include "platform/window/styles.h"
+// The button object comes with the standard objects.
+#if __has_include("objects/button_object.h")
+#include "objects/button_object.h"
+#define ZAV_HAVE_BUTTON_OBJECT 1
+#endif
 
 namespace {
 
@@ -60,6 +65,16 @@ TJumpPositionAccess SetJumpPositionAccess(TJumpPositionAccess access) {
   const TJumpPositionAccess before = JumpPositionAccess;
   JumpPositionAccess = access;
   return before;
+}
+
+std::int32_t* ButtonJumpPosition(TObjectElement& object) {
+#ifdef ZAV_HAVE_BUTTON_OBJECT
+  auto* button = dynamic_cast<TButtonItem*>(&object);
+  return button ? &button->SequencePosition : nullptr;
+#else
+  (void)object;
+  return nullptr;
+#endif
 }
 
 TActionEnd RunMediaCommand(TActionCall& call) {

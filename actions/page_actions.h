@@ -30,3 +30,6 @@ int MediaCommandOfKind(int kind);
 using TJumpPositionAccess = std::int32_t* (*)(TObjectElement& object);
 // The access in use before.
 TJumpPositionAccess SetJumpPositionAccess(TJumpPositionAccess access);
+// The standard button object's position (the access the program installs);
+// none while the program has no button object.
+std::int32_t* ButtonJumpPosition(TObjectElement& object);

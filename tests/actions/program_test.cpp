@@ -255,7 +255,7 @@ double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) 
 TEST(ProgramActions, TheDemoBooksJumpButtonShowsTheNextPage) {
   const fs::path demo = fs::path(ZAV_TEST_BIN_DIR) / "demo" / "demo.zrt";
   ASSERT_TRUE(fs::exists(demo));
-  // The first page's button that jumps, its page and the two backgrounds.
+  // The first page's button to the next page, and the two backgrounds.
   TRect button;
   std::int32_t target = -1;
   std::optional<std::array<double, 3>> first, next;
@@ -269,14 +269,15 @@ TEST(ProgramActions, TheDemoBooksJumpButtonShowsTheNextPage) {
     first = MeanBackground(book.Objects().PageBackground);
     for (const auto& object : book.Objects().Objects) {
       if (object->Info.Type != TObjectElement::kButtonType) continue;
+      // The one to the second page ("Weiter").
       for (const auto& action : object->Property().Actions)
-        if (action->IsEnabled() && action->Kind == 11 && action->TriggerMessage == WM_LBUTTONUP && target < 0) {
-          for (std::size_t i = 1; i < book.Book.PageTable.size(); ++i)
-            if (book.Book.PageTable[i].PageId == action->Param) target = static_cast<std::int32_t>(i);
-          if (target > 0) button = object->Rect();
+        if (action->IsEnabled() && action->Kind == 11 && action->TriggerMessage == WM_LBUTTONUP &&
+            book.Book.PageTable.size() > 1 && book.Book.PageTable[1].PageId == action->Param) {
+          target = 1;
+          button = object->Rect();
         }
     }
-    if (target < 0) GTEST_SKIP() << "the demo book's first page has no button that jumps";
+    if (target < 0) GTEST_SKIP() << "the demo book's first page has no button to the next page";
     ASSERT_TRUE(book.LoadPage(target));
     next = MeanBackground(book.Objects().PageBackground);
   }
