@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "actions/action_kinds.h"
+#include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "book/book_struct.h"
 #include "platform/text_codec.h"
@@ -22,19 +23,20 @@ constexpr TActionHandler kNothing = RunNoAction;
 // -333 first, then 0 to 102 in order: a kind's handler is found by its
 // position.
 const TKindHandler kKindHandlers[] = {
-    {-333, kNotYet},  // press a button
+    {-333, RunPressButton},  // press a button
     // media control, end of the presentation, notice
-    {0, kNotYet}, {1, kNotYet}, {2, kNotYet}, {3, kNotYet}, {4, kNotYet}, {5, kNotYet}, {6, kNotYet},
-    {7, kNothing}, {8, kNotYet}, {9, kNotYet},
+    {0, RunMediaCommand}, {1, RunMediaCommand}, {2, RunMediaCommand}, {3, RunMediaCommand},
+    {4, RunMediaCommand}, {5, RunMediaCommand}, {6, RunMediaCommand},
+    {7, kNothing}, {8, RunQuit}, {9, kNotYet},
     // page jumps, files, objects
-    {10, kNotYet}, {11, kNotYet}, {12, kNotYet}, {13, kNotYet}, {14, kNotYet}, {15, kNotYet}, {16, kNotYet},
+    {10, RunRelativeJump}, {11, RunAbsoluteJump}, {12, RunRangeJump}, {13, kNotYet}, {14, kNotYet}, {15, kNotYet}, {16, kNotYet},
     {17, kNotYet}, {18, kNotYet}, {19, kNothing}, {20, kNothing}, {21, kNotYet}, {22, kNotYet}, {23, kNotYet},
-    {24, kNotYet}, {25, kNotYet}, {26, kNotYet}, {27, kNotYet}, {28, kNotYet}, {29, kNotYet},
+    {24, kNotYet}, {25, kNotYet}, {26, kNotYet}, {27, kNotYet}, {28, kNotYet}, {29, RunVisitedBack},
     // printing, clipboard, search, albums, music, info box, speed
     {30, kNotYet}, {31, kNotYet}, {32, kNotYet}, {33, kNotYet}, {34, kNotYet}, {35, kNotYet}, {36, kNotYet},
     {37, kNotYet}, {38, kNotYet}, {39, kNotYet}, {40, kNotYet},
     // internet, installation, registered files
-    {41, kNotYet}, {42, kNotYet}, {43, kNotYet}, {44, kNotYet}, {45, kNotYet}, {46, kNotYet},
+    {41, kNotYet}, {42, kNotYet}, {43, kNotYet}, {44, kNotYet}, {45, kNotYet}, {46, RunOpenRegisteredFile},
     // slide windows, wallpaper, rich-text documents, record export
     {47, kNotYet}, {48, kNotYet}, {49, kNotYet}, {50, kNotYet}, {51, kNotYet}, {52, kNotYet}, {53, kNotYet},
     {54, kNotYet}, {55, kNotYet}, {56, kNotYet}, {57, kNotYet}, {58, kNotYet},
@@ -42,14 +44,14 @@ const TKindHandler kKindHandlers[] = {
     {59, kNotYet}, {60, kNotYet}, {61, kNotYet}, {62, kNotYet}, {63, kNotYet}, {64, kNotYet}, {65, kNotYet},
     {66, kNotYet}, {67, kNotYet}, {68, kNotYet}, {69, kNotYet}, {70, kNotYet},
     // video, texts, last action, playlists, shell clipboard, tooltips
-    {71, kNotYet}, {72, kNotYet}, {73, kNotYet}, {74, kNotYet}, {75, kNotYet}, {76, kNotYet}, {77, kNotYet},
+    {71, kNotYet}, {72, kNotYet}, {73, RunHistoryBack}, {74, RunHistoryForward}, {75, kNotYet}, {76, kNotYet}, {77, kNotYet},
     {78, kNotYet}, {79, kNotYet},
     // e-mail, dial-up, FTP, outside databases, MySQL, shopping basket
     {80, kNotYet}, {81, kNotYet}, {82, kNotYet}, {83, kNotYet}, {84, kNotYet}, {85, kNotYet}, {86, kNotYet},
     {87, kNotYet}, {88, kNotYet}, {89, kNotYet}, {90, kNotYet}, {91, kNotYet}, {92, kNotYet},
     // database records, help, playlists, history forward
-    {93, kNotYet}, {94, kNotYet}, {95, kNotYet}, {96, kNotYet}, {97, kNotYet}, {98, kNotYet}, {99, kNotYet},
-    {100, kNotYet}, {101, kNotYet}, {102, kNotYet},
+    {93, kNotYet}, {94, RunHelpFile}, {95, kNotYet}, {96, kNotYet}, {97, kNotYet}, {98, kNotYet}, {99, kNotYet},
+    {100, kNotYet}, {101, kNotYet}, {102, RunVisitedForward},
 };
 static_assert(std::size(kKindHandlers) == kActionKindCount + 1, "a handler for every kind");
 

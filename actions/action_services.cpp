@@ -1,5 +1,6 @@
 #include "actions/action_services.h"
 
+#include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "book/object_manager.h"
 
@@ -26,4 +27,5 @@ void TBookActionServices::RunAction(TBookStruct& book, TActionStruct& action, st
 void RegisterActions() {
   static TBookActionServices services;
   SetActionServices(&services);
+  SetJumpPositionAccess(&ButtonJumpPosition);
 }

@@ -69,6 +69,9 @@ class ActionInterpreterTest : public ActionsBook {
 
 TEST_F(ActionInterpreterTest, EveryKindRunsOnceOnAPageAndTheKindsNotThereYetSaySoOnce) {
   std::vector<int> kinds = KnownKinds();
+  // The jumps that leave the page (a relative jump by 0 shows the page
+  // again, the steps back go to the first page) end the walk's queue.
+  std::erase_if(kinds, [](int kind) { return kind == 10 || kind == 29 || kind == 73; });
   // Values without a case run nothing and still end in the tail.
   kinds.push_back(103);
   kinds.push_back(-1);

@@ -35,7 +35,7 @@ class PendingActionsTest : public ActionsBook {
         TActionStruct off = Action(45, 150);
         off.Flags &= ~TActionStruct::kEnabled;
         list.Add(std::make_unique<TActionStruct>(off));
-        list.Add(std::make_unique<TActionStruct>(Action(46, 200)));
+        list.Add(std::make_unique<TActionStruct>(Action(41, 200)));
         w.AddObject(button, nullptr);
         w.Objects().PageActions[1][0] = Action(50);
       } else if (index == 1) {
@@ -90,7 +90,7 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
   EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 43},
                                          {k + 1, -1, k + 2, 42},
                                          {k + 2, k + 1, k + 3, 44},
-                                         {k + 3, k + 2, -1, 46}}));
+                                         {k + 3, k + 2, -1, 41}}));
   for (const auto& e : PendingActionQueue->Entries()) {
     EXPECT_EQ(e->Action->SenderId, kButton);
     EXPECT_EQ(e->Action->Book, book_);
@@ -112,7 +112,7 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
                           {k + 3, 200, kActionTimeOut}}));
 
   Run(250);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{43, 42, 44, 46}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{43, 42, 44, 41}));
   EXPECT_TRUE(Queue().empty());
   EXPECT_TRUE(ActionMessages().empty());
 }
