@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/picture_access.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
 #include "objects/rich_text_loader.h"
@@ -172,6 +173,52 @@ TEST(TextDocRecord, LinkedPlainTextIsCutAndRtfIsLeft) {
   }
 }
 
+// A container of two entries stored one after the other in one file.
+class FakeContainer : public TFileContainerBase {
+ public:
+  FakeContainer(const testsupport::TempDir& dir, std::vector<std::pair<std::string, std::string>> entries)
+      : entries_(std::move(entries)) {
+    std::string all;
+    for (const auto& e : entries_) all += e.second;
+    dir.Write("container.bin", all);
+    file_.Open(dir.Win("container.bin"), TFile::ReadOnly | TFile::TypeBinary, TFile::PermRead);
+    previous_ = ActiveFileContainer;
+    ActiveFileContainer = this;
+  }
+  ~FakeContainer() override { ActiveFileContainer = previous_; }
+  bool FindFile(std::string_view name, bool, TUSStrings*, std::int32_t, std::string*) override {
+    std::int64_t offset = 0;
+    for (const auto& e : entries_) {
+      if (platform::EqualNoCase(e.first, name)) {
+        file_.Seek(offset);
+        length_ = static_cast<std::int64_t>(e.second.size());
+        return true;
+      }
+      offset += static_cast<std::int64_t>(e.second.size());
+    }
+    return false;
+  }
+  TFile& ContainerFile() override { return file_; }
+  std::int64_t EntryDataLength() const override { return length_; }
+  bool ExtractFile(std::string_view, BYTE, std::string&) override { return false; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+  TFile file_;
+  std::int64_t length_ = 0;
+  TFileContainerBase* previous_ = nullptr;
+};
+
+TEST(TextDocRecord, AContainerEntryIsReadWhole) {
+  testsupport::TempDir dir;
+  dir.Write("lang.txt", "auf der Platte");  // the name must exist, the container is read first
+  FakeContainer container(dir, {{"vorn", "xx"}, {dir.Win("lang.txt"), std::string(40000, 'c')}});
+  TTextDocData d;
+  d.FileName = dir.Win("lang.txt");
+  EXPECT_TRUE(d.LoadLinkedPlainText());
+  EXPECT_EQ(d.Text, std::string(40000, 'c'));
+}
+
 // ---- loading ----
 
 class FakeOwner : public TRichTextOwner {
@@ -297,6 +344,16 @@ TEST_F(RichTextLoading, RefusedNamesEmbeddedDocumentsAndMissingFiles) {
   EXPECT_EQ(window->GetPlainText(), "xy");
   EXPECT_NE(RTFFileCacheManager().Find(std::to_string(before + 1)), nullptr);
   EXPECT_NE(RTFFileCacheManager().Find(std::to_string(before + 2)), nullptr);
+}
+
+TEST_F(RichTextLoading, DocumentsComeFromTheContainerFirst) {
+  dir.Write("c.rtf", R"({\rtf1 von der Platte})");
+  FakeContainer container(dir, {{"x", "yy"}, {dir.Win("c.rtf"), R"({\rtf1 aus dem \\BEGIN_ZAVPARMContainer\\ZAVPARM=\{HOME\}})"}});
+  ASSERT_TRUE(LoadRichText(dir.Win("c.rtf"), window, RGB(255, 255, 255), true, false));
+  EXPECT_EQ(window->GetPlainText(), "aus dem Container");
+  ASSERT_EQ(window->LinkSpots.size(), 1u);
+  EXPECT_EQ(window->LinkSpots[0].Param, "HOME");
+  EXPECT_FALSE(StreamInFromContainer("fehlt", *window, SF_RTF));
 }
 
 TEST(RtfCache, OnlyTheFileThisProgramMadeIsDeleted) {
