@@ -172,6 +172,7 @@ bool TRichEdit::StreamIn(UINT format, EDITSTREAM& stream, bool selectionOnly) {
     cursor.insertText(ToQt(plain));
   }
   impl_->widget->setTextCursor(QTextCursor(doc));
+  if (!selectionOnly) doc->setModified(false);  // a new document is unmodified
   Invalidate();
   return stream.dwError == 0;
 }
@@ -386,9 +387,7 @@ LRESULT TRichEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return MAKELRESULT(static_cast<WORD>(a), static_cast<WORD>(b));
     }
     case WM_CLEAR:
-      if (w && w->textCursor().hasSelection()) {
-        // The control's own deletions work on read-only text too, as the
-        // system's code cleans marks that way.
+      if (w && !w->isReadOnly() && w->textCursor().hasSelection()) {
         QTextCursor c = w->textCursor();
         c.removeSelectedText();
         w->setTextCursor(c);

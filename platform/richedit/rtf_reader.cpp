@@ -15,6 +15,8 @@ namespace platform::richedit {
 
 namespace {
 
+constexpr int kMaxTwips = 31680;
+
 enum class Dest { Text, Skip, FontTable, FontEntry, ColorTable, Picture, FieldInst };
 
 struct CharProps {
@@ -176,7 +178,11 @@ class Reader {
       return;
     }
     std::string word;
-    while (pos_ < rtf_.size() && IsLetter(rtf_[pos_]) && word.size() < 32) word += rtf_[pos_++];
+    // Words are at most 32 letters; longer ones are read whole and cut.
+    while (pos_ < rtf_.size() && IsLetter(rtf_[pos_])) {
+      if (word.size() < 32) word += rtf_[pos_];
+      ++pos_;
+    }
     long n = 0;
     bool has = false;
     ReadParam(n, has);
@@ -192,7 +198,6 @@ class Reader {
         starDest_ = true;
         return;
       case '\'': {
-        if (pos_ + 1 >= rtf_.size() + 0 && pos_ + 1 > rtf_.size()) return;
         const int h = pos_ < rtf_.size() ? HexValue(rtf_[pos_]) : -1;
         const int l = pos_ + 1 < rtf_.size() ? HexValue(rtf_[pos_ + 1]) : -1;
         if (h < 0 || l < 0) return;
@@ -291,8 +296,8 @@ class Reader {
       if (w == "pngblip") pict_.kind = PictProps::Png;
       else if (w == "jpegblip") pict_.kind = PictProps::Jpeg;
       else if (w == "dibitmap") pict_.kind = PictProps::Dib;
-      else if (w == "picwgoal") pict_.goalW = n;
-      else if (w == "pichgoal") pict_.goalH = n;
+      else if (w == "picwgoal") pict_.goalW = std::clamp(n, 0, kMaxTwips);
+      else if (w == "pichgoal") pict_.goalH = std::clamp(n, 0, kMaxTwips);
       else if (w == "picw") pict_.picW = n;
       else if (w == "pich") pict_.picH = n;
       else if (w == "picscalex") pict_.scaleX = n;
@@ -368,13 +373,15 @@ class Reader {
     if (w == "qc") return void(p.align = Qt::AlignHCenter);
     if (w == "qr") return void(p.align = Qt::AlignRight);
     if (w == "qj") return void(p.align = Qt::AlignJustify);
-    if (w == "li") return void(p.left = n);
-    if (w == "ri") return void(p.right = n);
-    if (w == "fi") return void(p.first = n);
-    if (w == "sb") return void(p.before = n);
-    if (w == "sa") return void(p.after = n);
+    // Distances beyond any page (22 inches) are cut there.
+    const int twips = std::clamp(n, -kMaxTwips, kMaxTwips);
+    if (w == "li") return void(p.left = twips);
+    if (w == "ri") return void(p.right = twips);
+    if (w == "fi") return void(p.first = twips);
+    if (w == "sb") return void(p.before = twips);
+    if (w == "sa") return void(p.after = twips);
     if (w == "tx" || w == "tb") {
-      if (p.tabs.size() < 64) p.tabs.push_back(n);
+      if (p.tabs.size() < 64) p.tabs.push_back(std::max(0, twips));
       return;
     }
     if (w == "intbl") return void(p.inTable = true);
@@ -396,7 +403,7 @@ class Reader {
       if (b == ';') {
         if (fontIndex_ >= 0 && fonts_.size() < 4096) {
           if (static_cast<std::size_t>(fontIndex_) >= fonts_.size())
-            fonts_.resize(std::min<std::size_t>(fontIndex_ + 1, 4096));
+            fonts_.resize(std::min<std::size_t>(static_cast<std::size_t>(fontIndex_) + 1, 4096));
           if (static_cast<std::size_t>(fontIndex_) < fonts_.size()) fonts_[fontIndex_].name = Trimmed(fontName_);
         }
         fontName_.clear();

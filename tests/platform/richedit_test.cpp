@@ -306,6 +306,26 @@ TEST(RtfReader, DeepAndHugeDocumentsAreCut) {
     EXPECT_TRUE(QString::fromStdString(PlainText(table)).endsWith("nach"));
   }
 
+  // Soups of tokens in random order end without a crash.
+  const std::vector<std::string> tokens = {"{", "}", "\\par ", "\\cell ", "\\row ", "\\trowd", "\\cellx500",
+                                           "\\intbl ", "\\pard", "{\\pict\\pngblip 89504e47", "\\bin3 ", "\\'",
+                                           "\\u-3 ", "\\uc5 ", "x", "{\\*\\q ", "{\\fonttbl{\\f", "\\f99999999999 ",
+                                           "{\\colortbl;\\red300;", "\\cf7 ", "\\fs-4 ", "\\tx99 ", "\\line ",
+                                           "\\li99999999999 ", "{\\fonttbl{\\f99999999999 A;}}",
+                                           "\\picwgoal-99999999999 "};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::string soup = "{\\rtf1 ";
+    for (int i = 0; i < 60; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      soup += tokens[(seed >> 8) % tokens.size()];
+    }
+    QTextDocument any;
+    EXPECT_TRUE(ReadRtf(soup, any));
+    QTextDocument back;
+    EXPECT_TRUE(ReadRtf(WriteRtf(any), back));
+  }
+
   // Not RTF at all, and a cut-off document.
   EXPECT_FALSE(ReadRtf("plain text", doc));
   EXPECT_TRUE(ReadRtf("{\\rtf1 halb{\\b fe", doc));
@@ -366,10 +386,14 @@ TEST_F(RichEditControl, FindSelectClearAndTextRanges) {
   EXPECT_EQ(edit->SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)), 4);
   EXPECT_STREQ(buffer, "e\rzw");
 
-  // Deleting a selection works while the control is read-only.
+  // A read-only control keeps its text; a writable one deletes the selection.
   edit->SendMessage(EM_SETREADONLY, TRUE);
   CHARRANGE sel{0, 6};
   edit->SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+  edit->SendMessage(WM_CLEAR);
+  EXPECT_EQ(edit->GetPlainText(), "Erste Zeile\r\nzweite ZEILE hier");
+  EXPECT_FALSE(edit->SendMessage(EM_GETMODIFY));
+  edit->SendMessage(EM_SETREADONLY, FALSE);
   edit->SendMessage(WM_CLEAR);
   EXPECT_EQ(edit->GetPlainText(), "Zeile\r\nzweite ZEILE hier");
   EXPECT_TRUE(edit->SendMessage(EM_GETMODIFY));
