@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 
@@ -301,10 +300,7 @@ int ReadFileAsPlainText(TWindow*, TTextDocData& record, int, std::string& text, 
   if (TOpenBook* book = OpenBook()) book->ResolveFile(nullptr, text, nullptr, nullptr);
   std::string bytes;
   const bool read = ReadContainerEntry(text, bytes) || ReadTextFile(text, bytes);
-  if (read && ContainsNoCase(text, "rtf")) {
-    QTextDocument doc;
-    if (platform::richedit::ReadRtf(bytes, doc)) bytes = platform::richedit::PlainText(doc);
-  }
+  if (read && ContainsNoCase(text, "rtf")) bytes = platform::richedit::RtfToPlainText(bytes);
   text = read ? bytes : std::string();
   return 1;
 }

@@ -1,7 +1,5 @@
 #include "objects/rich_text_window.h"
 
-#include <QWidget>
-
 #include "book/object_element.h"
 #include "book/object_manager.h"
 #include "book/open_book.h"
@@ -37,7 +35,7 @@ THighEditChildWindow::THighEditChildWindow(TWindow* parent, TRichTextOwner* owne
 void THighEditChildWindow::SetupWindow() {
   TRichEdit::SetupWindow();
   // In design mode the window lets the mouse through to the page below.
-  if (DesignMode && Widget()) Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (DesignMode) SetMouseTransparent(true);
 }
 
 void THighEditChildWindow::CleanupWindow() {

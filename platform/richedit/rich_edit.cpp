@@ -139,6 +139,10 @@ std::string TRichEdit::GetPlainText() const {
   return doc ? platform::richedit::PlainText(*doc) : std::string();
 }
 
+void TRichEdit::SetMouseTransparent(bool transparent) {
+  if (impl_->widget) impl_->widget->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
 int TRichEdit::TextLength() const {
   QTextDocument* doc = Document();
   return doc ? std::max(0, doc->characterCount() - 1) : 0;

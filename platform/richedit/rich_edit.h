@@ -120,6 +120,8 @@ class TRichEdit : public TControl {
   // did not fit, or the end.
   int FormatRange(bool render, const FORMATRANGE* range);
   int TextLength() const;
+  // The mouse passes through to the window below (the editor's design mode).
+  void SetMouseTransparent(bool transparent);
 
  protected:
   QWidget* CreateControlWidget(QWidget* parent) override;

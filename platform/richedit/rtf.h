@@ -39,5 +39,7 @@ std::string WriteRtf(const QTextDocument& document);
 // paragraphs ended by "\r\n" (none after the last), line breaks as "\r\n"
 // too, table cells ended by a tab.
 std::string PlainText(const QTextDocument& document);
+// The plain text of RTF bytes; the bytes as they are when they are not RTF.
+std::string RtfToPlainText(std::string_view rtf);
 
 }  // namespace platform::richedit

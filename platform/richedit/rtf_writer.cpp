@@ -270,4 +270,10 @@ std::string PlainText(const QTextDocument& document) {
   return out;
 }
 
+std::string RtfToPlainText(std::string_view rtf) {
+  QTextDocument doc;
+  if (!ReadRtf(rtf, doc)) return std::string(rtf);
+  return PlainText(doc);
+}
+
 }  // namespace platform::richedit
