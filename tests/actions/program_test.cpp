@@ -176,7 +176,8 @@ QImage ShotUnderX(const std::string& display, const std::string& book, const fs:
   }
   EXPECT_FALSE(window.empty()) << "no window of the program";
   if (click && !window.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A busy machine may map the window before the page's objects show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const std::string geometry = Output(env + "xdotool getwindowgeometry --shell " + window);
     int width = 0, height = 0;
     for (const char* line = geometry.c_str(); *line; ++line) {

@@ -4,6 +4,7 @@
 // display number, stopped at the end.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,17 +41,17 @@ class XServer {
     if (::access(program, X_OK) != 0) return;
     const std::string config = (dir_.Path() / "xorg.conf").string();
     std::ofstream(config) << kDummyConfig;
-    for (int n = 60; n < 100 && pid_ < 0; ++n) {
-      const std::string number = ":" + std::to_string(n);
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      std::vector<std::string> args{program, number, "-noreset", "-nolisten", "tcp"};
-      if (kind == kXorgDummy) {
-        args.insert(args.end(), {"-config", config, "-logfile", (dir_.Path() / "xorg.log").string()});
-      } else {
-        args.insert(args.end(), {"-screen", "0", "1024x768x24"});
-      }
-      if (Start(args, "/tmp/.X11-unix/X" + std::to_string(n))) name_ = number;
+    // The server picks a free display itself and tells its number through
+    // the pipe: tests starting servers side by side never share one.
+    int pipe[2];
+    if (::pipe(pipe) != 0) return;
+    std::vector<std::string> args{program, "-displayfd", std::to_string(pipe[1]), "-noreset", "-nolisten", "tcp"};
+    if (kind == kXorgDummy) {
+      args.insert(args.end(), {"-config", config, "-logfile", (dir_.Path() / "xorg.log").string()});
+    } else {
+      args.insert(args.end(), {"-screen", "0", "1024x768x24"});
     }
+    Start(args, pipe);
   }
   ~XServer() {
     if (pid_ > 0) {
@@ -76,31 +77,42 @@ class XServer {
       "  SubSection \"Display\"\n    Depth 24\n    Modes \"1024x768\" \"800x600\" \"640x480\"\n  EndSubSection\n"
       "EndSection\n";
 
-  bool Start(const std::vector<std::string>& args, const std::string& socket) {
+  void Start(const std::vector<std::string>& args, int pipe[2]) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    ::close(pipe[1]);
+    if (rc != 0) {
+      ::close(pipe[0]);
+      return;
+    }
+    // The number comes once the server listens; end of file: it gave up.
+    std::string number;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return false;  // another one took the number
-      if (std::filesystem::exists(socket)) {
+      pollfd wait{pipe[0], POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      char c = 0;
+      if (::read(pipe[0], &c, 1) != 1) break;
+      if (c == '\n') {
+        ::close(pipe[0]);
         pid_ = pid;
-        return true;
+        name_ = ":" + number;
+        return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      number += c;
     }
+    ::close(pipe[0]);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    return false;
   }
 
   TempDir dir_;
