@@ -1,10 +1,12 @@
 #include "objects/list_entries.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "base/files.h"
@@ -222,6 +224,13 @@ void ApplyListLook(TWindow& control, const TListRecordData& record, bool integra
     palette.setColor(role, textColour);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+  // A drop-down list's rectangle is the field and its list together: the
+  // control keeps the field's height.
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    combo->setMaximumHeight(combo->sizeHint().height());
+    combo->resize(combo->width(), std::min(combo->height(), combo->maximumHeight()));
+    return;
+  }
   auto* view = qobject_cast<QAbstractItemView*>(widget);
   if (!view) return;
   view->setVerticalScrollBarPolicy(record.Has(TListRecordData::ListFlagVScroll) ? Qt::ScrollBarAlwaysOn

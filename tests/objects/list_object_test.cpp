@@ -388,6 +388,10 @@ TEST_F(ListsOnABook, PageLinksGiveTheirNamesAndTheCurrentPageIsSelected) {
   EXPECT_EQ(List(kSecondNames).SelectedIndex(), -1);
   // Shown hidden at first, then by the page.
   EXPECT_TRUE(List().IsWindowVisible());
+  EXPECT_TRUE(Combo().IsWindowVisible());
+  // The combo's field, not its whole rectangle, which holds the list too.
+  EXPECT_EQ(List().GetWindowRect().Height(), 100);
+  EXPECT_LT(Combo().GetWindowRect().Height(), 60);
 }
 
 TEST_F(ListsOnABook, ChoosingAnEntryJumpsAndTheCurrentPageOrAMissingOneChangesNothing) {
