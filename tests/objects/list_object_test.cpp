@@ -292,6 +292,7 @@ namespace {
 constexpr std::int32_t kList = 1;
 constexpr std::int32_t kCombo = 2;
 constexpr std::int32_t kSecondNames = 3;
+constexpr std::int32_t kShared = 50;
 
 // Records the objects whose posted events matched an action.
 class TPostRecorder : public presenttest::TRecordingInterpreter {
@@ -329,6 +330,14 @@ class ListsOnABook : public presenttest::PresentedBook {
     plan.fillPage = [](int index, TBookWriter& w) {
       w.Objects().PageInfo.SetName("Seite " + std::to_string(index + 1));
       w.Objects().PageInfo.SetKeyword("Zweit " + std::to_string(index + 1));
+      if (index == 0) {
+        // On every page: it follows the page on show.
+        auto shared = std::make_unique<TListItemData>();
+        shared->PageLinks = {1, 3};
+        w.AddObject(testsupport::ObjectHeader(TListItemData::kType, kShared, TRect(500, 20, 600, 100),
+                                              TProperty::kSharedObject),
+                    std::move(shared));
+      }
       if (index != 0 && index != 2) return;
       TObjectInfo list = Header(TListItemData::kType, kList, TRect(20, 20, 220, 120));
       for (std::uint16_t m : {513, 514, 515}) list.Property.Actions.Add(OnMouse(m));
@@ -392,6 +401,15 @@ TEST_F(ListsOnABook, PageLinksGiveTheirNamesAndTheCurrentPageIsSelected) {
   // The combo's field, not its whole rectangle, which holds the list too.
   EXPECT_EQ(List().GetWindowRect().Height(), 100);
   EXPECT_LT(Combo().GetWindowRect().Height(), 60);
+}
+
+TEST_F(ListsOnABook, AListOnEveryPageSelectsTheEntryOfEachNewPage) {
+  EXPECT_EQ(List(kShared).SelectedIndex(), 1);
+  GoTo(0);
+  EXPECT_EQ(List(kShared).SelectedIndex(), 0);
+  // A page it does not link keeps the selection.
+  GoTo(4);
+  EXPECT_EQ(List(kShared).SelectedIndex(), 0);
 }
 
 TEST_F(ListsOnABook, ChoosingAnEntryJumpsAndTheCurrentPageOrAMissingOneChangesNothing) {
