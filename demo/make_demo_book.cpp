@@ -4,7 +4,8 @@
 // a shadow; the pages also show the text object's alignments, word wrap,
 // rotation and the object borders. Every page has buttons that jump to the
 // page before and after it; one page shows pictures, the kinds and
-// behaviours of buttons and a bitmap container. Usage: make_demo_book <book.zrt>
+// behaviours of buttons and a bitmap container, one a list box and a
+// combo box of page links. Usage: make_demo_book <book.zrt>
 //
 // Each page is one entry of DemoPages(): its id, its name and the function
 // that fills the writer's page (background, objects). Objects join a page
@@ -14,6 +15,7 @@
 // The pictures the book needs are made here, written as bitmap
 // files next to the book and loaded through the program's picture loader.
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "book/book_writer.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/list_item_data.h"
 #include "objects/picture_object.h"
 #include "book/menu_records.h"
 #include "objects/register_objects.h"
@@ -56,7 +59,8 @@ struct DemoAssets {
 };
 
 constexpr std::int32_t kFirstPage = 1;
-constexpr std::int32_t kLastPage = 8;
+constexpr std::int32_t kObjectsPage = 8;
+constexpr std::int32_t kLastPage = 9;
 
 struct DemoPage {
   std::int32_t Id;
@@ -314,7 +318,7 @@ void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
   picture->Bitmap1 = LoadDemoPicture(a.StretchPicture);
   picture->Bitmap2 = LoadDemoPicture(a.TilePicture);
   picture->Font.Color = 0xFFFFFF;
-  AddButton(w, TRect(330, 196, 470, 266), std::move(picture), kLastPage - 1);
+  AddButton(w, TRect(330, 196, 470, 266), std::move(picture), kObjectsPage - 1);
 
   TObjectInfo container;
   container.Set(TBmpContData::kType, NextId(w), -1, nullptr);
@@ -324,6 +328,39 @@ void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
   w.AddObject(container, std::move(record));
   AddText(w, {TRect(70, 290, 600, 330), "Ein Doppelklick auf das Symbol \xF6" "ffnet die \xDC" "bersicht des Bildarchivs.",
               11, 0x202020});
+}
+
+// A list box and a combo box whose entries are links to the other pages;
+// choosing one goes there.
+void FillListsPage(TBookWriter& w, const DemoAssets&) {
+  w.Objects().PageBackground = ColourBackground(TBackground::kGradientDown, 0x305030, 0xD8E8D8);
+  AddTitle(w, "Listen", "Ein Listenfeld und ein Kombinationsfeld: ihre Eintr\xE4ge sind Seiten des Buches, ein "
+                        "Eintrag f\xFChrt zu seiner Seite.");
+  std::vector<std::int32_t> links;
+  for (std::int32_t page = kFirstPage; page <= kLastPage; ++page) links.push_back(page);
+
+  TObjectInfo list;
+  list.Set(TListItemData::kType, NextId(w), -1, nullptr);
+  list.Placement.Rect = TRect(40, 130, 300, 330);
+  list.Property.BorderType = 1;
+  auto listRecord = std::make_unique<TListItemData>();
+  listRecord->PageLinks = links;
+  listRecord->BackColor = RGB(255, 255, 240);
+  InitFontData(listRecord->Font, PointSizeToFontHeight(110), true, "Arial");
+  listRecord->Font.Color = RGB(20, 40, 100);
+  listRecord->LoadResources();
+  w.AddObject(list, std::move(listRecord));
+
+  TObjectInfo combo;
+  combo.Set(TComboItemData::kType, NextId(w), -1, nullptr);
+  combo.Placement.Rect = TRect(340, 130, 600, 330);
+  auto comboRecord = std::make_unique<TComboItemData>();
+  comboRecord->PageLinks = links;
+  comboRecord->BackColor = RGB(255, 255, 255);
+  comboRecord->LoadResources();
+  w.AddObject(combo, std::move(comboRecord));
+  AddText(w, {TRect(40, 350, 600, 400), "Die Eintr\xE4ge zeigen die Namen der Seiten; die Seite, die gerade zu "
+                                        "sehen ist, ist ausgew\xE4hlt.", 11, 0x202020});
 }
 
 std::vector<DemoPage> DemoPages() {
@@ -364,7 +401,8 @@ std::vector<DemoPage> DemoPages() {
        }},
       {7, "Ohne Hintergrund",
        background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
-      {kLastPage, "Bilder und Schalter", FillObjectsPage},
+      {kObjectsPage, "Bilder und Schalter", FillObjectsPage},
+      {kLastPage, "Listen", FillListsPage},
   };
 }
 
@@ -387,6 +425,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: make_demo_book <Buch.zrt>\n");
     return 2;
   }
+  // Fonts given by cell height are measured, which needs the font database.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
   RegisterPictureReaders();
   const fs::path book = fs::absolute(argv[1]);
   std::error_code error;
@@ -403,7 +444,7 @@ int main(int argc, char** argv) {
   RegisterStandardObjects();
   TBookWriter writer;
   TBookStructOptions& o = writer.Book().Options;
-  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde, Texte, Bilder und Schalter";
+  o.Caption = "zavrun32 Demobuch: Seitenhintergr\xFCnde, Texte, Bilder, Schalter und Listen";
   o.WindowPlacement.Rect = TRect(0, 0, kPageWidth, kPageHeight);
   // A captioned window on the work area; the page sits in its middle.
   o.Flags1 |= kOptRuntimeBook | kOptCaption | kOptSystemMenu | kOptMinimizeBox | kOptWorkArea;

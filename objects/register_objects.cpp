@@ -3,6 +3,8 @@
 #include "book/object_factory.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/list_item_data.h"
+#include "objects/list_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
 
@@ -11,4 +13,6 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TPictureData::kType, CreatePicObject, CreatePictureData);
   RegisterObjectKind(TButtonData::kType, CreateButtonItem, CreateButtonData, ButtonPageLoaded);
   RegisterObjectKind(TBmpContData::kType, NewBmpContObject, CreateBmpContData);
+  RegisterObjectKind(TListItemData::kType, CreateListItemObject, CreateListData, ListPageLoaded);
+  RegisterObjectKind(TComboItemData::kType, CreateComboItemObject, CreateComboItemData, ListPageLoaded);
 }

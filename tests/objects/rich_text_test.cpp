@@ -368,8 +368,9 @@ TEST(RtfCache, OnlyTheFileThisProgramMadeIsDeleted) {
   };
   add("a.tmp");
   add("b.tmp");
-  // Someone else's file now stands where b.tmp was.
-  std::filesystem::remove(dir.Path() / "b.tmp");
+  // Someone else's file now stands where b.tmp was (ours is moved away,
+  // so that the file system cannot give its number to the new one).
+  std::filesystem::rename(dir.Path() / "b.tmp", dir.Path() / "moved.tmp");
   dir.Write("B.TMP", "theirs");
   dir.Write("b.tmp", "theirs too");
   RTFFileCacheManager().Clear();
