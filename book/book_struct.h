@@ -164,6 +164,17 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // The object manager of the page on show (created when the file opens).
   TObjectManager* ObjectManager() override { return objectManager_.get(); }
 
+  // The writers of design mode (book_save.cpp); false when they failed.
+  // They work on the working file (TempFileName), which a presented book
+  // first gets as a copy of its path.
+  bool Compact();
+  bool SaveProject();
+  bool Save(const std::string& path);
+  bool WriteRuntimeFile(const char* folder);
+  bool OpenWorkingFile();
+  // Writes the edited page at the end of the working file.
+  bool WriteEditedPage();
+
   // --- members ---
   // The fonts of the book's companion file, installed while it is open.
   TFontManager FontManager;
