@@ -24,6 +24,7 @@
 #include "platform/window/user.h"
 
 const char* const RuntimeFolderName = "RUNTIME32\\";
+std::uint8_t BatchPageWalk = 0;
 
 namespace {
 
@@ -216,7 +217,10 @@ bool TBookStruct::WriteEditedPage() {
 
 bool TBookStruct::Compact() {
   const HWND owner = PageWindow ? PageWindow->GetHandle() : nullptr;
-  if (!objectManager_ || !OpenWorkingFile() || !WriteEditedPage()) {
+  // The page records are copied as they are: an older book must be converted
+  // first, or its old records would stand under this program's version.
+  const bool older = FileOptions().IsOlderThan(VersionReference.VersionMajor, VersionReference.VersionMinor);
+  if (older || !objectManager_ || !OpenWorkingFile() || !WriteEditedPage()) {
     Box(owner, kSaveErrorString, MB_ICONERROR);
     return false;
   }
@@ -351,4 +355,39 @@ bool TBookStruct::WriteRuntimeFile(const char* folder) {
   MessageBox(owner, Filled(kRuntimeFileWrittenString, name, where), ProgramTitle,
              MB_ICONINFORMATION);
   return true;
+}
+
+bool TBookStruct::ConvertOldBook() {
+  if (!IsFileOlderThan(VersionReference.VersionMajor, VersionReference.VersionMinor) || PageTable.empty())
+    return false;
+  const HWND owner = PageWindow ? PageWindow->GetHandle() : nullptr;
+  Box(owner, kConversionStartString, MB_ICONINFORMATION);
+  const HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  bool ok = OpenWorkingFile();
+  BookModified = 0;
+  BatchPageWalk = 1;
+  for (int index = 0; ok && index < PageCount(); ++index) {
+    if (PageTable[static_cast<std::size_t>(index)].Offset < 0) continue;  // no record to convert
+    GotoPage(index, false, -1, false, nullptr);
+    ok = CurrentPage == index && objectManager_ &&
+         objectManager_->PageInfo.Id == PageTable[static_cast<std::size_t>(index)].PageId;
+    BookModified = 1;
+    ok = ok && WriteEditedPage();
+  }
+  BatchPageWalk = 0;
+  if (ok) {
+    // Every page now has its current form: the book takes this version, and
+    // compacting writes the shared lists, the table and the header with it.
+    const TBookStructOptions saved = Options;
+    Options.VersionMajor = VersionReference.VersionMajor;
+    Options.VersionMinor = VersionReference.VersionMinor;
+    Options.WriterStamp1 = VersionReference.WriterStamp1;
+    Options.WriterStamp2 = VersionReference.WriterStamp2;
+    ok = Compact();
+    if (!ok) Options = saved;
+  }
+  BookModified = 0;
+  SetCursor(previousCursor);
+  if (ok) Box(owner, kConversionDoneString, MB_ICONINFORMATION);
+  return ok;
 }

@@ -44,6 +44,9 @@ void BuildDistributionFileList(TUSStrings& list, std::uint32_t flags2, const std
 // The same for the current book.
 void BuildDistributionFileList(TUSStrings& list);
 
+// 1 while a writer loads every page in turn: media objects open no media.
+extern std::uint8_t BatchPageWalk;
+
 // Strings of the writers.
 constexpr int kSaveNotPossibleString = 1006;
 constexpr int kCopyDatabasesQuestionString = 1059;
@@ -51,3 +54,5 @@ constexpr int kRuntimeFileWrittenString = 1052;
 constexpr int kRuntimeFileErrorString = 2121;
 constexpr int kSaveErrorString = 2122;
 constexpr int kBackupErrorString = 2123;
+constexpr int kConversionStartString = 1015;
+constexpr int kConversionDoneString = 1016;

@@ -171,6 +171,8 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   bool SaveProject();
   bool Save(const std::string& path);
   bool WriteRuntimeFile(const char* folder);
+  // Rewrites every page of a book of an older version in the current form.
+  bool ConvertOldBook();
   bool OpenWorkingFile();
   // Writes the edited page at the end of the working file.
   bool WriteEditedPage();

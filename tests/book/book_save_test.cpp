@@ -174,7 +174,7 @@ class BookWritersTest : public ::testing::Test {
   void SetUp() override {
     PassWordSessions.Empty();
     path_ = dir_.Win("buch.zrt");
-    ASSERT_TRUE(WriteScatteredBook(path_, optionsEnd_));
+    ASSERT_TRUE(WriteBook());
     original_ = testsupport::ReadFileBytes(dir_.Path() / "buch.zrt");
     page_ = new TObjectWindow(nullptr, path_.c_str());
     frame_ = std::make_unique<TFrameWindow>(nullptr, "Rahmen", page_);
@@ -191,6 +191,7 @@ class BookWritersTest : public ::testing::Test {
     frame_.reset();
     PassWordSessions.Empty();
   }
+  virtual bool WriteBook() { return WriteScatteredBook(path_, optionsEnd_); }
   std::string WorkingBytes() const { return testsupport::ReadFileBytes(platform::ToLinuxPath(book_->TempFileName)); }
 
   testsupport::TempDir dir_;
@@ -290,6 +291,51 @@ TEST_F(BookWritersTest, RuntimeBookCarriesTheFlagTheOptionsInMemoryDoNot) {
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(boxes_.Shown()[0].Icon(), MB_ICONINFORMATION);
   EXPECT_NE(boxes_.TextsUtf8()[0].find("Die Laufzeitdatei buch.zrt wurde im Verzeichnis"), std::string::npos);
+}
+
+// A book of version 5.5: its pages come back in the current form under
+// this program's version; compacting it unconverted is refused.
+class OldBookTest : public BookWritersTest {
+ protected:
+  bool WriteBook() override {
+    testsupport::BookBuilder book;
+    book.Version(5, 5);
+    book.Shared([](TBookWriter& w) {
+      w.AddObject(ObjectHeader(24, 99, TRect(1, 2, 3, 4), TProperty::kSharedObject), booktest::Line(0x777777));
+    });
+    for (int id = 1; id <= 3; ++id)
+      book.Page(id, [id](TBookWriter& w) {
+        w.AddObject(ObjectHeader(24, id * 10, PageRect(id, 0)), booktest::Line(static_cast<COLORREF>(0x10 * id)));
+      });
+    return book.Write(path_);
+  }
+};
+
+TEST_F(OldBookTest, ConversionRewritesEveryPageInTheCurrentForm) {
+  EXPECT_FALSE(book_->Compact());
+  EXPECT_EQ(boxes_.TextsUtf8(), std::vector<std::string>{"Fehler beim Speichern der Projektdatei!"});
+  boxes_.Clear();
+
+  ASSERT_TRUE(book_->ConvertOldBook());
+  EXPECT_EQ(boxes_.TextsUtf8(),
+            (std::vector<std::string>{"Das Datenformat hat sich geändert!\nEs wird die Konvertierungsroutine gestartet!",
+                                      "Konvertierung beendet!"}));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.Path() / "buch.zrt"), original_);
+  EXPECT_FALSE(book_->IsFileOlderThan(kProgramVersionMajor, kProgramVersionMinor));
+  OpenedBook converted(book_->TempFileName);
+  ASSERT_TRUE(converted.IsOpen());
+  EXPECT_FALSE(converted.Book.IsFileOlderThan(kProgramVersionMajor, kProgramVersionMinor));
+  ASSERT_EQ(converted.Book.PageTable.size(), 3u);
+  for (int index = 0; index < 3; ++index) {
+    ASSERT_TRUE(converted.LoadPage(index));
+    const int id = index + 1;
+    const TObjectElement* line = converted.Objects().FindObject(id * 10);
+    ASSERT_NE(line, nullptr) << id;
+    EXPECT_EQ(line->Rect(), PageRect(id, 0));
+    EXPECT_EQ(booktest::LineColour(line), static_cast<COLORREF>(0x10 * id));
+    ASSERT_NE(converted.Objects().FindObject(99), nullptr);
+  }
+  EXPECT_FALSE(book_->ConvertOldBook());  // nothing left to convert
 }
 
 }  // namespace
