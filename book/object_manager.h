@@ -314,6 +314,12 @@ class TObjectManager {
   bool HitSizingHandle(int& handle, const TRect& rect, const TPoint& point) const;
   void ResizeByHandle(int handle, TRect& rect, std::int32_t dx, std::int32_t dy) const;
   int SetHandleCursor(int handle);
+  // The cursor for the point while no object is dragged: 1 move, 2 size,
+  // 0 arrow or nothing to do.
+  int UpdateEditCursor(const TPoint& point);
+  // The mouse captured for the page window while the editor tracks.
+  void BeginMouseCapture();
+  void EndMouseCapture();
   void SnapToGrid(TRect& rect) const;
   int IndexOfObjectAt(const TPoint& point) const;
   bool GetObjectRect(int index, TRect& rect) const;

@@ -345,6 +345,41 @@ int TObjectManager::SetHandleCursor(int handle) {
   return 2;
 }
 
+int TObjectManager::UpdateEditCursor(const TPoint& point) {
+  if (DesignMode && !TrackedObject) {
+    TObjectElement* object = nullptr;
+    if (ObjectFromPoint(point, object, false) && object) {
+      const std::uint32_t flags = object->Property().Flags;
+      const bool movable = (flags & TProperty::kPositionChangeable) != 0;
+      const bool sizable = (flags & TProperty::kSizeChangeable) != 0;
+      if (!(movable || sizable) || IsLocked(object)) return 0;
+      TRect handles;
+      object->GetHandlesRect(handles);
+      int handle = -1;
+      HitSizingHandle(handle, handles, point);
+      SizingHandle = handle;
+      if (handle < 0 || (handle == 4 && !movable) || (handle != 4 && !sizable)) {
+        SizingHandle = -1;
+        return 0;
+      }
+      return SetHandleCursor(handle);
+    }
+  }
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  return 0;
+}
+
+void TObjectManager::BeginMouseCapture() {
+  // The window layer has no cursor confinement; the capture keeps the
+  // mouse messages with the page window while the editor tracks.
+  if (PageWindow && PageWindow->GetHandle()) SetCapture(PageWindow->GetHandle());
+}
+
+void TObjectManager::EndMouseCapture() {
+  ReleaseCapture();
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
 void TObjectManager::SnapToGrid(TRect& rect) const {
   if (!EditOptions.Snap) return;
   const std::int32_t g = EditOptions.RasterWidth > 0 ? EditOptions.RasterWidth : 1;

@@ -220,6 +220,39 @@ TEST_F(ObjectSelectionTest, SizingHandlesMoveTheirEdgesAndRefuseTinyRectangles) 
   EXPECT_EQ(manager.SetHandleCursor(-2), 0);
 }
 
+TEST_F(ObjectSelectionTest, EditCursorFollowsTheHandlesTheObjectAllows) {
+  Add(1, TRect(100, 100, 200, 200));
+  TObjectElement* fixed = Add(2, TRect(300, 300, 400, 400));
+  fixed->Property().Flags &= ~TProperty::kSizeChangeable;
+  TObjectElement* locked = Add(3, TRect(500, 500, 600, 600));
+  locked->Property().Flags2 |= TProperty::kLockedInEditor;
+  TRect handles;
+  manager.FindObject(1)->GetHandlesRect(handles);
+  struct Case {
+    TPoint point;
+    int result;
+    int handle;
+  };
+  for (const Case& c : {Case{{150, 150}, 1, 4}, Case{{handles.left, handles.top}, 2, 0},
+                        Case{{handles.right - 1, (handles.top + handles.bottom) / 2}, 2, 5},
+                        Case{{350, 350}, 1, 4}, Case{{50, 50}, 0, -1}}) {
+    manager.SizingHandle = 99;
+    EXPECT_EQ(manager.UpdateEditCursor(c.point), c.result) << c.point.x << "," << c.point.y;
+    if (c.handle >= 0) {
+      EXPECT_EQ(manager.SizingHandle, c.handle);
+    }
+  }
+  TRect fixedHandles;
+  fixed->GetHandlesRect(fixedHandles);
+  EXPECT_EQ(manager.UpdateEditCursor(TPoint(fixedHandles.left, fixedHandles.top)), 0);  // may not be sized
+  EXPECT_EQ(manager.SizingHandle, -1);
+  manager.SizingHandle = 99;
+  EXPECT_EQ(manager.UpdateEditCursor(TPoint(550, 550)), 0);  // locked: nothing changes
+  EXPECT_EQ(manager.SizingHandle, 99);
+  DesignMode = 0;
+  EXPECT_EQ(manager.UpdateEditCursor(TPoint(150, 150)), 0);
+}
+
 TEST_F(ObjectSelectionTest, GridSnapsTheCornerAndKeepsTheSize) {
   const std::int32_t snap = EditOptions.Snap, raster = EditOptions.RasterWidth;
   struct Case {
