@@ -196,6 +196,19 @@ class TBookStruct : public TTimersFriend, public TOpenBook {
   // From the page titles, read from the page table on first use.
   std::int32_t PageIdByTitle(std::string_view title) override;
 
+  // The writers of design mode (book_save.cpp); false when they failed.
+  // They work on the working file (TempFileName), which a presented book
+  // first gets as a copy of its path.
+  bool Compact();
+  bool SaveProject();
+  bool Save(const std::string& path);
+  bool WriteRuntimeFile(const char* folder);
+  // Rewrites every page of a book of an older version in the current form.
+  bool ConvertOldBook();
+  bool OpenWorkingFile();
+  // Writes the edited page at the end of the working file.
+  bool WriteEditedPage();
+
   // --- members ---
   // The fonts of the book's companion file, installed while it is open.
   TFontManager FontManager;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "book/book_save.h"
+
 TBookWriter::TBookWriter() : manager_(nullptr, &file_) {
   book_.Options.Flags1 |= kOptRuntimeBook;
 }
@@ -76,14 +78,6 @@ void TBookWriter::AddPageEntry(std::int32_t offset, std::int32_t pageId) {
 
 bool TBookWriter::Finish() {
   if (!file_.IsOpen()) return false;
-  TFieldWriter writer(file_);
-  const std::int64_t table = file_.SeekToEnd();
-  if (table < 0 || table > 0x7FFFFFFF || !book_.WritePageTable(writer)) return false;
-  book_.Header.PageTableOffset = static_cast<std::int32_t>(table);
-  if (!manager_.WriteSharedObjectLists()) return false;
-  const std::int64_t directory = file_.SeekToEnd();
-  if (directory < 0 || directory > 0x7FFFFFFF || !manager_.ObjectDirectory.Write(writer)) return false;
-  book_.Header.ObjectDirectoryOffset = static_cast<std::int32_t>(directory);
-  if (!writer.SeekTo(0) || !book_.Header.Write(writer)) return false;
+  if (!WriteBookTail(file_, book_, manager_)) return false;
   return file_.Close();
 }

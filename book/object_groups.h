@@ -23,6 +23,8 @@ class TGroupInfo {
   bool Write(TFieldWriter& writer);
 
   friend bool operator==(const TGroupInfo&, const TGroupInfo&) = default;
+  // Whether the id is a member (linear scan), and where.
+  bool ContainsId(std::int32_t id, int* index = nullptr) const;
 
   std::vector<std::int32_t> Members;
   std::int32_t Version = kVersion;

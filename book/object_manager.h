@@ -283,6 +283,53 @@ class TObjectManager {
   // The running id of menu entries read without one (counted up first).
   std::int32_t NextMenuEntryId() { return ++MenuEntryCounter; }
 
+  // --- the editor's selection (object_selection.cpp; design mode only) ---
+  // The first group holding the id: its name and index, its ids appended.
+  bool GetGroupOf(std::int32_t id, std::string* name, int* index, std::vector<std::int32_t>* ids) const;
+  void DeselectAll();
+  void SelectObject(TObjectElement* object, bool withGroup);
+  void SelectGroupOf(TObjectElement* object, bool mark);
+  // The rectangle in window coordinates.
+  void SelectInRect(const TRect& rect);
+  int CollectSelected(std::vector<TObjectElement*>& out, bool onlyShown, bool onlyMovable, bool onlySizable,
+                      bool stopAtFirst);
+  int CollectSelectedShown(std::vector<TObjectElement*>& out) { return CollectSelected(out, true, false, false, false); }
+  bool HasSelection(bool onlyMovable, bool onlySizable);
+  // Kind 0 display rectangles, 1 with the sizing handles, 2 placement.
+  int SelectionBounds(TRect& rect, int kind, bool onlyMovable, bool onlySizable);
+  bool GroupBounds(TObjectElement* object, TRect& rect, int kind, std::string* groupName);
+  bool DeleteSelection();
+  bool CopySelection(bool cut);
+  bool CutSelection() { return CopySelection(true); }
+  bool CopySelectionOnly() { return CopySelection(false); }
+  bool SetObjectMark(int index, std::uint8_t mark);
+  void SetAllObjectMarks(std::uint8_t mark);
+  void ShowAllObjects();
+  void SetActiveLayer(std::int16_t layer);
+  void RebuildTabOrder();
+  bool HasTabStops() const;
+  bool MoveTrackingRect(std::int32_t dx, std::int32_t dy);
+  bool SizeTrackingRect(int handle, std::int32_t dx, std::int32_t dy);
+  // Handles 0-8 as the cells of a 3 x 3 grid over the rectangle, 4 inside.
+  bool HitSizingHandle(int& handle, const TRect& rect, const TPoint& point) const;
+  void ResizeByHandle(int handle, TRect& rect, std::int32_t dx, std::int32_t dy) const;
+  int SetHandleCursor(int handle);
+  // The cursor for the point while no object is dragged: 1 move, 2 size,
+  // 0 arrow or nothing to do.
+  int UpdateEditCursor(const TPoint& point);
+  // The mouse captured for the page window while the editor tracks.
+  void BeginMouseCapture();
+  void EndMouseCapture();
+  void SnapToGrid(TRect& rect) const;
+  int IndexOfObjectAt(const TPoint& point) const;
+  bool GetObjectRect(int index, TRect& rect) const;
+
+  // The editor's tracking state.
+  TRect TrackingRect;
+  TRect TrackingStartRect;
+  int SizingHandle = -1;
+  TObjectElement* TrackedObject = nullptr;  // the object being dragged; not owned
+
   // --- data ---
   std::vector<std::unique_ptr<TObjectElement>> Objects;
   std::vector<std::unique_ptr<TObjectElement>> Clipboard;

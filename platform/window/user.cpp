@@ -471,6 +471,8 @@ int GetSystemMetrics(int index) {
     case SM_CXFRAME:
     case SM_CYFRAME: return 4;
     case SM_CYMENU: return 19;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
     default: return 0;
