@@ -1,15 +1,21 @@
 // What the page window hands on: mouse, keys, timers and focus, and the
 // chosen run-time menu commands. Which object gets an event: the topmost
 // visible one under the point for the mouse, the key-focus object for keys.
+#include <cstdio>
+#include <sstream>
+
+#include "book/book_options.h"
 #include "book/book_struct.h"
 #include "book/object_manager.h"
 #include "book/object_services.h"
 #include "book/object_window.h"
 #include "book/open_book.h"
+#include "platform/window/menus.h"
 #include "platform/window/user.h"
 #include "platform/window/window.h"
 
 TZAVMenuEntries* PopupMenuEntries = nullptr;
+TWindowDrag WindowDrag;
 
 namespace {
 
@@ -45,6 +51,21 @@ void MoveFocusFrame(TObjectManager& m, TObjectElement* before, TObjectElement* a
   for (TObjectElement* object : {before, after})
     if (object && (object->Property().Flags & TProperty::kFocusFrame))
       m.PageWindow->InvalidateRect(object->Rect().InflatedBy(2, 2).OffsetBy(-sx, -sy), false);
+}
+
+// The main frame: the page window's parent.
+TWindow* MainFrame(TObjectManager& m) { return m.PageWindow ? m.PageWindow->GetParent() : nullptr; }
+
+// A press may drag the window when it hits nothing, or a text, a picture or
+// a transparent text document that does nothing on the press or release.
+bool PressDragsWindow(TObjectManager& m, TObjectElement* hit) {
+  if (!(m.EffectiveOptions().Flags1 & kOptDragByPage)) return false;
+  TWindow* frame = MainFrame(m);
+  if (!frame || !frame->GetHandle()) return false;
+  if (!hit) return true;
+  const std::int16_t type = hit->Info.Type;
+  if (type != 0 && type != 1 && !(type == 15 && !(hit->Data && (hit->Data->Flags & 0x200)))) return false;
+  return !hit->FireEvent(MouseEvent(WM_LBUTTONDOWN), true) && !hit->FireEvent(MouseEvent(WM_LBUTTONUP), true);
 }
 
 void EndPresentation(TObjectManager& m) {
@@ -120,6 +141,12 @@ void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* o
     Balloon.HoverStartTick = Balloon.Now();
   }
 
+  if (WindowDrag.Active) {
+    if (TWindow* frame = MainFrame(*this))
+      WindowDrag.Outline = frame->GetWindowRect().OffsetBy(point.x - WindowDrag.Last.x, point.y - WindowDrag.Last.y);
+    return;
+  }
+
   TObjectElement* hit = nullptr;
   if (!ObjectFromPoint(point, hit, true)) {
     CloseBalloonHelp(false);
@@ -152,6 +179,13 @@ void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement*
     origin->FireEvent(MouseEvent(WM_LBUTTONDOWN), false);
     return;
   }
+  if (!DesignMode && PressDragsWindow(*this, hit)) {
+    WindowDrag.Active = true;
+    WindowDrag.Last = point;
+    if (PageWindow->GetHandle()) PageWindow->SetCapture();
+    WindowDrag.Outline = MainFrame(*this)->GetWindowRect();
+    return;
+  }
   if (!hit) return;
   hit->LButtonDown(keys, point);
   if (!HasOwnWindow(*hit) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
@@ -160,6 +194,18 @@ void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement*
 
 void TObjectManager::LButtonUp(UINT keys, const TPoint& point, TObjectElement* origin) {
   if (!PageShown) return;
+  if (WindowDrag.Active) {
+    WindowDrag.Active = false;
+    ::ReleaseCapture();
+    TWindow* frame = MainFrame(*this);
+    if (!frame || !frame->GetHandle()) return;
+    const TRect moved = frame->GetWindowRect().OffsetBy(point.x - WindowDrag.Last.x, point.y - WindowDrag.Last.y);
+    WindowDrag.Last = point;
+    frame->SetWindowPos(nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    if (PageWindow->GetHandle())
+      PageWindow->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return;
+  }
   if (origin && origin->IsPaletteHosted()) {
     origin->LButtonUp(keys, point);
     origin->FireEvent(MouseEvent(WM_LBUTTONUP), false);
@@ -220,6 +266,43 @@ void TObjectManager::KeyDown(UINT key, UINT repeatCount, UINT flags) {
   if (!PageShown) return;
   if (IsQuitKey(key)) return EndPresentation(*this);
   if (KeyFocusObject) KeyFocusObject->KeyDown(key, repeatCount, flags);
+  if (key == VK_TAB) MoveTabFocus();
+}
+
+void TObjectManager::MoveTabFocus() {
+  int index = -1;
+  if (KeyFocusObject && TabOrder.IndexOf(KeyFocusObject->Info.Id, &index)) TabPosition = index;
+  if (TabOrder.Count < 2) return;
+  TObjectElement* next = NextTabObject();
+  TObjectElement* before = KeyFocusObject;
+  if (before) {
+    MoveFocusFrame(*this, before, nullptr);
+    if (HasOwnWindow(*before) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+  }
+  if (!next) return;
+  KeyFocusObject = next;
+  MoveFocusFrame(*this, nullptr, next);
+  if (HasOwnWindow(*next)) ::SetFocus(next->GetHandle());
+}
+
+TObjectElement* TObjectManager::NextTabObject() {
+  const int count = TabOrder.Count;
+  if (count <= 0) return nullptr;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  int index = (TabPosition > 0 ? TabPosition : 0) + step;
+  // An id without an object on the page is passed over like a hidden one.
+  for (int tries = 0; tries <= count; ++tries, index += step) {
+    if (index < 0) index = count - 1;
+    if (index >= count) index = 0;
+    std::int32_t id = -1;
+    if (!TabOrder.Get(index, &id)) continue;
+    TObjectElement* object = FindObject(id);
+    if (object && object->IsVisible()) {
+      TabPosition = index;
+      return object;
+    }
+  }
+  return nullptr;
 }
 
 void TObjectManager::KeyChar(UINT character, UINT repeatCount, UINT flags) {
@@ -267,6 +350,21 @@ TZAVMenuEntries& CommandList(TObjectManager& m, std::int32_t id, bool take) {
   return id < m.NextCommandId ? m.PageMenu.Entries : m.PageContextMenu.Entries;
 }
 
+}  // namespace
+
+// The n-th number of a tree position ("%d;%d;%d;%d;"); -1 for all four when
+// it has fewer than four parts.
+int TObjectManager::TreeNumber(const std::string& position, int n) {
+  std::vector<int> numbers;
+  std::stringstream parts(position);
+  std::string part;
+  while (std::getline(parts, part, ';')) numbers.push_back(std::atoi(part.c_str()));
+  if (numbers.size() < 4 || n < 0 || n >= 4) return -1;
+  return numbers[static_cast<std::size_t>(n)];
+}
+
+namespace {
+
 TZAVMenuData* FindCommand(TZAVMenuEntries& entries, std::int32_t id) {
   for (const auto& entry : entries)
     if (entry && entry->CommandId == id) return entry.get();
@@ -276,16 +374,33 @@ TZAVMenuData* FindCommand(TZAVMenuEntries& entries, std::int32_t id) {
 }  // namespace
 
 void TObjectManager::RunMenuCommand(std::int32_t commandId) {
-  TZAVMenuData* entry = FindCommand(CommandList(*this, commandId, true), commandId);
+  TZAVMenuEntries& entries = CommandList(*this, commandId, true);
+  TZAVMenuData* entry = FindCommand(entries, commandId);
   if (!entry) return;
   if (entry->Flags & TZAVMenuData::kFiresObjectEvent) {
     if (TObjectElement* object = FindObject(entry->ObjectId)) object->FireEvent(nullptr, false);
-    return;
-  }
-  // The book sends these: no object fired them.
-  if (TOpenBook* book = OpenBook())
+  } else if (TOpenBook* book = OpenBook()) {
+    // The book sends these: no object fired them.
     if (TPageObjectServices* services = book->PageObjects())
       services->PostEventActions(entry->Actions, TActionStruct::kSentByBook, nullptr, false);
+  }
+  if (entry->Flags & TZAVMenuData::kExclusive) CheckExclusiveEntry(entries, *entry);
+}
+
+// The chosen entry gets the check mark, every other entry of its group (the
+// same third tree-position number and group number) loses it.
+void TObjectManager::CheckExclusiveEntry(TZAVMenuEntries& entries, const TZAVMenuData& chosen) {
+  TWindow* frame = MainFrame(*this);
+  const HMENU bar = frame && frame->GetHandle() ? ::GetMenu(frame->GetHandle()) : nullptr;
+  if (!bar) return;
+  const int third = TreeNumber(chosen.TreePosition, 2);
+  for (const auto& entry : entries) {
+    if (!entry || (entry->Flags & TZAVMenuData::kSeparator)) continue;
+    if (TreeNumber(entry->TreePosition, 2) != third || entry->Group != chosen.Group) continue;
+    ::CheckMenuItem(bar, static_cast<UINT>(entry->CommandId),
+                    MF_BYCOMMAND | (entry->CommandId == chosen.CommandId ? MF_CHECKED : MF_UNCHECKED));
+  }
+  ::DrawMenuBar(frame->GetHandle());
 }
 
 bool TObjectManager::GetCommandText(std::int32_t commandId, std::string& text) const {

@@ -1,0 +1,113 @@
+// What the presentation asks of the object manager besides the input: the
+// media of the objects around page changes and appearances, and the
+// objects following the window's size.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "book/book_options.h"
+#include "book/object_manager.h"
+#include "book/page_record.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr std::int16_t kSoundType = 4;
+constexpr std::int16_t kDirectShowType = 17;
+constexpr std::int16_t kAnimatedBitmapType = 10;
+
+bool IsAudioFileName(const std::string& file) {
+  const auto dot = file.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = file.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* audio : {"wav", "mp3", "mid", "midi", "rmi", "wma", "aif", "aiff", "au", "snd", "mp2", "ogg"})
+    if (ext == audio) return true;
+  return false;
+}
+
+// A sound, or a player object that plays only sound.
+bool IsSound(const TObjectElement& object) {
+  return object.Info.Type == kSoundType ||
+         (object.Info.Type == kDirectShowType && IsAudioFileName(object.MediaFile()));
+}
+
+std::int32_t Scaled(std::int32_t value, double scale) {
+  return static_cast<std::int32_t>(static_cast<double>(value) * scale + 0.5);
+}
+
+}  // namespace
+
+void TObjectManager::StopMedia(bool all, bool pause) {
+  for (std::size_t i = 0; i < Objects.size(); ++i)
+    if (TObjectElement* object = Objects[i].get())
+      if (all || !IsSound(*object)) object->MediaCommand(pause ? kMediaPause : kMediaStop, 0);
+}
+
+void TObjectManager::StopSounds() {
+  for (std::size_t i = 0; i < Objects.size(); ++i)
+    if (TObjectElement* object = Objects[i].get())
+      if (IsSound(*object)) object->MediaCommand(kMediaStop, 0);
+}
+
+void TObjectManager::StartMedia(TObjectElement* object) {
+  if (!object || !(object->Property().Flags & TProperty::kMediaStartInView)) return;
+  if (ObjectScope(object->Property()) == TProperty::kSharedObject && object->Started) {
+    if (!IsSound(*object)) object->MediaCommand(kMediaContinue, 0);
+    return;
+  }
+  object->Started = 1;
+  object->MediaCommand(kMediaStart, 0);
+}
+
+void TObjectManager::StopObjectMedia(TObjectElement* object) {
+  if (object) object->MediaCommand(kMediaStop, 0);
+}
+
+void TObjectManager::ApplyZoom(const TObjectZoom& record, std::vector<TObjectElement*>* deferred) {
+  if (DesignMode || !PageWindow || !PageWindow->GetParent()) return;
+  // Objects grow with the window but never shrink below their stored size.
+  const double sx = std::max(record.ScaleX, 1.0);
+  const double sy = std::max(record.ScaleY, 1.0);
+  const bool clip = (EffectiveOptions().Flags1 & kOptScaleToWindow) != 0;
+  const TRect client = PageWindow->GetHandle() ? PageWindow->GetClientRect() : TRect();
+  for (std::size_t i = 0; i < Objects.size(); ++i) {
+    TObjectElement* object = Objects[i].get();
+    if (!object) continue;
+    const TRect& stored = object->StoredRect;
+    if (stored.left == 0 && stored.top == 0 && stored.right == 0 && stored.bottom == 0) continue;
+    const std::uint8_t mode = object->Property().ZoomMode;
+    TRect rect = stored;
+    if (mode != 0) {
+      std::int32_t left = stored.left, top = stored.top, width = stored.Width(), height = stored.Height();
+      if (mode & 0x1) {
+        left = Scaled(left, sx);
+        top = Scaled(top, sy);
+      }
+      if ((mode & 0x2) && object->Info.Type != kAnimatedBitmapType) {
+        width = Scaled(width, sx);
+        height = Scaled(height, sy);
+      }
+      rect = TRect(left, top, left + width, top + height);
+      if (clip && client.Contains(rect.TopLeft()) && !client.Contains(TPoint(rect.right, rect.bottom))) {
+        rect.right = std::min(rect.right, client.right);
+        rect.bottom = std::min(rect.bottom, client.bottom);
+      }
+    }
+    if (rect == object->Rect() && !object->NeedsParentPaint()) {
+      object->UpdateToolTip();
+      continue;
+    }
+    const HWND own = object->GetHandle();
+    if (::IsWindow(own) && rect != object->Rect())
+      ::SetWindowPos(own, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER);
+    object->Info.Placement.Rect = rect;
+    if (deferred) {
+      deferred->push_back(object);
+      continue;
+    }
+    object->UpdateToolTip();
+    object->UpdatePlacement();
+    if (object->NeedsParentPaint() && ::IsWindow(own)) object->Refresh(true);
+  }
+}

@@ -1,0 +1,251 @@
+// The presentation's input on Qt's offscreen platform: clicks and their
+// event actions, quit keys, Tab, the run-time menu commands with their
+// check groups and hot keys, and the manager's media and zoom services.
+#include <gtest/gtest.h>
+
+#include "book/application.h"
+#include "book/object_element.h"
+#include "book/object_window.h"
+#include "platform/window/menus.h"
+#include "platform/window/user.h"
+#include "tests/book/presentation_fixture.h"
+
+namespace {
+
+using presenttest::PresentedBook;
+
+class TRoutedObject : public TObjectElement {
+ public:
+  using TObjectElement::TObjectElement;
+  bool FireEvent(const TActionEvent* event, bool testOnly) override {
+    if (!testOnly) Calls.push_back("event " + std::to_string(event ? event->Message : 0));
+    return false;
+  }
+  void MediaCommand(int command, int) override { Calls.push_back("media " + std::to_string(command)); }
+  std::string MediaFile() const override { return File; }
+  std::vector<std::string> Calls;
+  std::string File;
+};
+
+class InputRoutingTest : public PresentedBook {
+ protected:
+  void SetUp() override {
+    PresentedBook::SetUp();
+    manager_ = book_->ObjectManager();
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    KeyFocusObject = PressedObject = nullptr;
+    SetKey(VK_CONTROL, false);
+    SetKey(VK_SHIFT, false);
+    PresentedBook::TearDown();
+  }
+  TRoutedObject* Add(std::int32_t id, const TRect& rect, std::int16_t type = 1, bool visible = true) {
+    TObjectInfo info;
+    info.Set(type, id, -1, "Feld");
+    info.Placement.Rect = rect;
+    auto* object = new TRoutedObject(page_, info, nullptr);
+    object->StoredRect = rect;
+    manager_->InsertObject(object, false);
+    object->SetVisible(visible);
+    return object;
+  }
+  void Mouse(UINT msg, int x, int y) { page_->SendMessage(msg, MK_LBUTTON, MAKEPOINTLPARAM(x, y)); }
+  // Modifier keys as the message queue records them.
+  void SetKey(UINT key, bool down) {
+    if (!page_) return;
+    ::PostMessage(page_->GetHandle(), down ? WM_KEYDOWN : WM_KEYUP, key, 1);
+    MSG m;
+    while (::PeekMessage(&m, page_->GetHandle(), 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+  }
+  TObjectManager* manager_ = nullptr;
+};
+
+TEST_F(InputRoutingTest, AClickFiresOnTheTopmostObjectAndOnlyAReleaseOverItClicks) {
+  TRoutedObject* below = Add(1, TRect(10, 10, 100, 100));
+  TRoutedObject* above = Add(2, TRect(50, 50, 150, 150));  // inserted first: topmost
+  TObjectElement* hit = nullptr;
+  ASSERT_TRUE(manager_->ObjectFromPoint(TPoint(60, 60), hit, false));
+  EXPECT_EQ(hit, manager_->Objects.back().get());
+  TRoutedObject* top = static_cast<TRoutedObject*>(hit);
+  TRoutedObject* other = top == above ? below : above;
+
+  Mouse(WM_LBUTTONDOWN, 60, 60);
+  Mouse(WM_LBUTTONUP, 61, 61);
+  EXPECT_EQ(top->Calls, (std::vector<std::string>{"event 513", "event 514"}));
+  EXPECT_TRUE(other->Calls.empty());
+
+  top->Calls.clear();
+  Mouse(WM_LBUTTONDOWN, 60, 60);
+  Mouse(WM_LBUTTONUP, 300, 300);  // released elsewhere: no click
+  EXPECT_EQ(top->Calls, (std::vector<std::string>{"event 513"}));
+  EXPECT_FALSE(manager_->ObjectFromPoint(TPoint(300, 300), hit, false));
+  EXPECT_EQ(hit, nullptr);
+}
+
+TEST_F(InputRoutingTest, CtrlCQuitsOnlyWithCtrlHeldAndWhenTheBookAsksForIt) {
+  struct Case {
+    std::int32_t quitKeys;
+    UINT key;
+    bool ctrl;
+    bool quits;
+  } cases[] = {
+      {kQuitCtrlC, 'C', false, false}, {kQuitCtrlC, 'C', true, true},  {kQuitCtrlC, 'c', true, true},
+      {kQuitCtrlX, 'C', true, false},  {kQuitCtrlX, 'X', true, true},  {kQuitReturn, VK_RETURN, false, true},
+      {0, VK_RETURN, false, false},    {kQuitEscape, VK_ESCAPE, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.quitKeys << " " << c.key << " " << c.ctrl);
+    book_->Options.QuitKeys = c.quitKeys;
+    SetKey(VK_CONTROL, c.ctrl);
+    EXPECT_EQ(manager_->IsQuitKey(c.key), c.quits);
+    SetKey(VK_CONTROL, false);
+  }
+  DropQuit();
+}
+
+TEST_F(InputRoutingTest, TabMovesThroughVisibleObjectsAndShiftTabWraps) {
+  Add(1, TRect(0, 0, 10, 10));
+  Add(2, TRect(20, 0, 30, 10), 1, false);  // hidden: passed over
+  Add(3, TRect(40, 0, 50, 10));
+  for (std::int32_t id : {1, 2, 99, 3}) manager_->TabOrder.Add(id);  // 99 has no object
+  KeyFocusObject = manager_->FindObject(1);
+  page_->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  ASSERT_NE(KeyFocusObject, nullptr);
+  EXPECT_EQ(KeyFocusObject->Info.Id, 3);
+  page_->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(KeyFocusObject->Info.Id, 1);
+
+  SetKey(VK_SHIFT, true);
+  KeyFocusObject = manager_->FindObject(1);
+  page_->SendMessage(WM_KEYDOWN, VK_TAB, 1);  // from the first back to the last
+  EXPECT_EQ(KeyFocusObject->Info.Id, 3);
+  SetKey(VK_SHIFT, false);
+
+  // Nothing visible in the order: no object.
+  manager_->FindObject(1)->SetVisible(false);
+  manager_->FindObject(3)->SetVisible(false);
+  EXPECT_EQ(manager_->NextTabObject(), nullptr);
+}
+
+TEST_F(InputRoutingTest, AnExclusiveEntryKeepsOneEntryOfItsGroupChecked) {
+  const HMENU bar = ::CreateMenu();
+  const HMENU popup = ::CreatePopupMenu();
+  struct Entry {
+    std::int32_t id;
+    const char* position;
+    std::int16_t group;
+  } entries[] = {{100, "0;1;0;0;", 1}, {101, "1;1;0;0;", 1}, {102, "2;1;0;0;", 1}, {103, "3;1;0;0;", 2},
+                 {104, "0;1;1;0;", 1}};
+  for (const Entry& e : entries) {
+    ::AppendMenu(popup, MF_STRING, static_cast<UINT_PTR>(e.id), "Eintrag");
+    auto data = std::make_unique<TZAVMenuData>();
+    data->CommandId = e.id;
+    data->TreePosition = e.position;
+    data->Group = e.group;
+    data->Flags = TZAVMenuData::kExclusive;
+    manager_->PageMenu.Entries.push_back(std::move(data));
+  }
+  ::AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Menü");
+  ASSERT_TRUE(::SetMenu(frame_->GetHandle(), bar));
+  manager_->NextCommandId = 200;
+  ::CheckMenuItem(bar, 103, MF_BYCOMMAND | MF_CHECKED);
+  ::CheckMenuItem(bar, 104, MF_BYCOMMAND | MF_CHECKED);
+
+  auto checked = [&] {
+    std::vector<std::int32_t> ids;
+    for (const Entry& e : entries)
+      if (::GetMenuState(bar, static_cast<UINT>(e.id), MF_BYCOMMAND) & MF_CHECKED) ids.push_back(e.id);
+    return ids;
+  };
+  page_->SendMessage(WM_COMMAND, 101, 0);
+  EXPECT_EQ(checked(), (std::vector<std::int32_t>{101, 103, 104}));  // other groups keep their marks
+  page_->SendMessage(WM_COMMAND, 100, 0);
+  EXPECT_EQ(checked(), (std::vector<std::int32_t>{100, 103, 104}));
+}
+
+TEST_F(InputRoutingTest, ThePumpRunsAHotKeyOnceAndEndsOnAQuitKeyBeforeTheWindowSeesIt) {
+  TRoutedObject* object = Add(5, TRect(0, 0, 10, 10));
+  auto entry = std::make_unique<TZAVMenuData>();
+  entry->CommandId = 100;
+  entry->ObjectId = 5;
+  entry->Flags = TZAVMenuData::kFiresObjectEvent;
+  manager_->PageMenu.Entries.push_back(std::move(entry));
+  manager_->NextCommandId = 101;
+  TApplication* app = TApplication::Current();
+  std::unique_ptr<TApplication> own;
+  if (!app) {
+    own = std::make_unique<TApplication>();
+    app = own.get();
+  }
+  ::PostMessage(page_->GetHandle(), WM_HOTKEY, 100, 0);
+  EXPECT_TRUE(PumpPresentationMessages(*app));
+  EXPECT_EQ(object->Calls, (std::vector<std::string>{"event 0"}));
+  EXPECT_FALSE(PumpPresentationMessages(*app));  // queue empty
+
+  // In design mode neither addition applies.
+  DesignMode = 1;
+  ::PostMessage(page_->GetHandle(), WM_HOTKEY, 100, 0);
+  PumpPresentationMessages(*app);
+  DesignMode = 0;
+  EXPECT_EQ(object->Calls.size(), 1u);
+
+  book_->Options.QuitKeys = kQuitEscape;
+  KeyFocusObject = object;
+  ::PostMessage(frame_->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpPresentationMessages(*app);
+  EXPECT_TRUE(app->BreakMessageLoop);  // the quit came through
+  app->BreakMessageLoop = false;
+  EXPECT_EQ(manager_->FindObject(5), nullptr);
+  DropQuit();
+}
+
+TEST_F(InputRoutingTest, SoundsGoOnOverAPageChangeAndASharedSoundIsNotRestarted) {
+  TRoutedObject* sound = Add(1, TRect(0, 0, 10, 10), 4);
+  TRoutedObject* video = Add(2, TRect(0, 0, 10, 10), 17);
+  video->File = "C:\\FILME\\Reise.avi";
+  TRoutedObject* music = Add(3, TRect(0, 0, 10, 10), 17);
+  music->File = "C:\\TON\\Lied.MP3";
+  manager_->StopMedia(false, true);
+  EXPECT_TRUE(sound->Calls.empty());
+  EXPECT_TRUE(music->Calls.empty());
+  EXPECT_EQ(video->Calls, (std::vector<std::string>{"media 2"}));
+  manager_->StopSounds();
+  EXPECT_EQ(sound->Calls, (std::vector<std::string>{"media 1"}));
+  EXPECT_EQ(music->Calls, (std::vector<std::string>{"media 1"}));
+
+  for (TRoutedObject* o : {sound, video}) {
+    o->Calls.clear();
+    o->Property().Flags |= TProperty::kMediaStartInView;
+    o->Property().Flags = (o->Property().Flags & ~TProperty::kPageObject) | TProperty::kSharedObject;
+    manager_->StartMedia(o);  // first appearance
+    manager_->StartMedia(o);  // appears again on the next page
+  }
+  EXPECT_EQ(sound->Calls, (std::vector<std::string>{"media 0"}));
+  EXPECT_EQ(video->Calls, (std::vector<std::string>{"media 0", "media 6"}));
+  music->Calls.clear();
+  manager_->StartMedia(music);  // does not ask to start
+  EXPECT_TRUE(music->Calls.empty());
+}
+
+TEST_F(InputRoutingTest, ZoomScalesNeverShrinkObjects) {
+  TRoutedObject* object = Add(1, TRect(10, 20, 110, 70));
+  TRoutedObject* fixed = Add(2, TRect(10, 20, 110, 70));
+  fixed->Property().ZoomMode = 0;
+  TRoutedObject* moving = Add(3, TRect(10, 20, 110, 70));
+  moving->Property().ZoomMode = 1;
+  TObjectZoom zoom;
+  zoom.ScaleX = zoom.ScaleY = 0.8;
+  manager_->ApplyZoom(zoom, nullptr);
+  EXPECT_EQ(object->Rect(), TRect(10, 20, 110, 70));
+  zoom.ScaleX = 1.5;
+  zoom.ScaleY = 0.5;
+  std::vector<TObjectElement*> changed;
+  manager_->ApplyZoom(zoom, &changed);
+  EXPECT_EQ(object->Rect(), TRect(15, 20, 165, 70));
+  EXPECT_EQ(fixed->Rect(), TRect(10, 20, 110, 70));
+  EXPECT_EQ(moving->Rect(), TRect(15, 20, 115, 70));
+  EXPECT_EQ(changed.size(), 2u);
+}
+
+}  // namespace
