@@ -6,6 +6,7 @@
 
 #include "book/book_options.h"
 #include "book/book_struct.h"
+#include "book/context_menus.h"
 #include "book/object_manager.h"
 #include "book/object_services.h"
 #include "book/object_window.h"
@@ -16,6 +17,17 @@
 
 TZAVMenuEntries* PopupMenuEntries = nullptr;
 TWindowDrag WindowDrag;
+
+namespace {
+TContextMenuPresenter* contextMenus = nullptr;
+}  // namespace
+
+TContextMenuPresenter* ContextMenuPresenter() { return contextMenus; }
+TContextMenuPresenter* SetContextMenuPresenter(TContextMenuPresenter* presenter) {
+  TContextMenuPresenter* previous = contextMenus;
+  contextMenus = presenter;
+  return previous;
+}
 
 namespace {
 
@@ -230,13 +242,42 @@ void TObjectManager::RButtonDown(UINT keys, const TPoint& point, TObjectElement*
     PressedObject = hit;
     MoveFocusFrame(*this, before, hit);
   }
+  TContextMenuPresenter* menus = ContextMenuPresenter();
   if (origin && origin->IsPaletteHosted()) {
     origin->RButtonDown(keys, point);
+    // The host is the palette window the object's own window sits in.
+    const HWND host = HasOwnWindow(*origin) ? ::GetParent(origin->GetHandle()) : nullptr;
+    if (menus && (origin->Property().Flags2 & TProperty::kOwnContextMenu) && ::IsWindow(host)) {
+      TPoint at(point.x - origin->Rect().left + origin->PaletteOffsetX,
+                point.y - origin->Rect().top + origin->PaletteOffsetY);
+      ::ClientToScreen(host, &at);
+      PopupMenuEntries = &origin->Property().Menu.Entries;
+      menus->Show(origin->Property().Menu, NextCommandId, false, at, host);
+    }
     return;
   }
-  if (!PressedObject) return;
-  PressedObject->RButtonDown(keys, point);
-  if (PressedObject && !HasOwnWindow(*PressedObject) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+  if (!PageWindow || !PageWindow->GetHandle()) return;
+  // The click in the page window's client area: the page point less the
+  // scroll position.
+  std::int32_t sx = 0, sy = 0;
+  GetScrollOffset(sx, sy);
+  TPoint screen(point.x - sx, point.y - sy);
+  PageWindow->ClientToScreen(screen);
+  if (TObjectElement* pressed = PressedObject) {
+    pressed->RButtonDown(keys, point);
+    if (PressedObject != pressed) return;  // the object went
+    if (!HasOwnWindow(*pressed)) PageWindow->SetFocus();
+    if (menus && (pressed->Property().Flags2 & TProperty::kOwnContextMenu)) {
+      PopupMenuEntries = &pressed->Property().Menu.Entries;
+      menus->Show(pressed->Property().Menu, NextCommandId, false, screen, PageWindow->GetHandle());
+    }
+    return;
+  }
+  if (menus && PageContextMenu.Active) {
+    PopupMenuEntries = &PageContextMenu.Entries;
+    menus->Show(PageContextMenu, NextCommandId, (PageContextMenu.Style & TZAVMenuDataManager::kXPStyle) != 0, screen,
+                PageWindow->GetHandle());
+  }
 }
 
 void TObjectManager::LButtonDblClk(UINT keys, const TPoint& point, TObjectElement* origin) {

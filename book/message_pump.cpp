@@ -20,6 +20,7 @@ bool PumpPresentationMessages(TApplication& app) {
         continue;
       }
       if (m.message == WM_HOTKEY) manager->RunMenuCommand(static_cast<std::int32_t>(m.wParam));
+      if (!manager->RouteEmbeddedMouse(m)) continue;
     }
     if (m.message == WM_QUIT) {
       app.BreakMessageLoop = true;

@@ -344,6 +344,9 @@ class TObjectManager {
   // The objects follow the window's zoom; scales below 1 count as 1. With
   // a list, changed objects are appended for the caller to refresh.
   void ApplyZoom(const TObjectZoom& zoom, std::vector<TObjectElement*>* deferred);
+  // A mouse message bound for a window inside an embedded browser, Flash
+  // or video object; false when it became the object's event (consumed).
+  bool RouteEmbeddedMouse(const MSG& message);
 
  private:
   // Reads one object list entry at the reader's position (header, data

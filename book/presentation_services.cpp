@@ -111,3 +111,54 @@ void TObjectManager::ApplyZoom(const TObjectZoom& record, std::vector<TObjectEle
     if (object->NeedsParentPaint() && ::IsWindow(own)) object->Refresh(true);
   }
 }
+
+// Clicks in the windows of embedded browser, Flash and video objects become
+// the objects' events before those windows see them.
+bool TObjectManager::RouteEmbeddedMouse(const MSG& message) {
+  constexpr std::int16_t kFlashType = 21;
+  const UINT msg = message.message;
+  if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDOWN) return true;
+  if (!PageWindow || !PageWindow->GetHandle() || message.hwnd == PageWindow->GetHandle()) return true;
+  TPoint point = message.pt;
+  ::ScreenToClient(PageWindow->GetHandle(), &point);
+  std::int32_t sx = 0, sy = 0;
+  GetScrollOffset(sx, sy);
+  point.x += sx;
+  point.y += sy;
+
+  TObjectElement* owner = nullptr;
+  for (std::size_t i = 0; i < Objects.size() && !owner; ++i) {
+    TObjectElement* object = Objects[i].get();
+    if (!object || !(object->IsVisible() || object->IsPaletteHosted())) continue;
+    const std::int16_t type = object->Info.Type;
+    const HWND own = object->GetHandle();
+    if (type != TObjectElement::kHtmlType && type != kFlashType && !(type == kDirectShowType && ::IsWindow(own)))
+      continue;
+    if (type != kDirectShowType && (message.hwnd == own || message.hwnd == object->GetInnerHandle()))
+      return true;  // its own window handles the click
+    if (!own) continue;
+    for (HWND up = ::GetParent(message.hwnd); up; up = ::GetParent(up))
+      if (up == own) {
+        owner = object;
+        break;
+      }
+  }
+  if (!owner) return true;
+  if (!owner->HitTest(point) && !owner->IsPaletteHosted()) return true;
+  if (msg != WM_RBUTTONDOWN) {
+    const TActionEvent event{static_cast<std::uint16_t>(msg), 0, 0};
+    return !owner->FireEvent(&event, false);
+  }
+  if (!(owner->Property().Flags2 & TProperty::kOwnContextMenu)) return true;
+  if (!owner->IsPaletteHosted()) {
+    ::PostMessage(PageWindow->GetHandle(), WM_RBUTTONDOWN, 1,
+                  static_cast<LPARAM>((point.x & 0xFFFF) | ((point.y & 0xFFFF) << 16)));
+    return false;
+  }
+  const HWND host = ::GetParent(owner->GetHandle());
+  TPoint at = message.pt;
+  if (host) ::ScreenToClient(host, &at);
+  RButtonDown(0, TPoint(owner->Rect().left + at.x - owner->PaletteOffsetX, owner->Rect().top + at.y - owner->PaletteOffsetY),
+              owner);
+  return false;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "book/application.h"
+#include "book/context_menus.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
 #include "platform/window/menus.h"
@@ -19,12 +20,29 @@ class TRoutedObject : public TObjectElement {
   using TObjectElement::TObjectElement;
   bool FireEvent(const TActionEvent* event, bool testOnly) override {
     if (!testOnly) Calls.push_back("event " + std::to_string(event ? event->Message : 0));
-    return false;
+    return Reacts;
   }
+  HWND GetHandle() override { return Window ? Window->GetHandle() : nullptr; }
   void MediaCommand(int command, int) override { Calls.push_back("media " + std::to_string(command)); }
   std::string MediaFile() const override { return File; }
   std::vector<std::string> Calls;
   std::string File;
+  bool Reacts = false;
+  TWindow* Window = nullptr;
+};
+
+class TShownMenus : public TContextMenuPresenter {
+ public:
+  void Show(TZAVMenuDataManager& menu, std::int32_t firstId, bool ownerDrawn, const TPoint& screen, HWND) override {
+    Shown.push_back({&menu, firstId, ownerDrawn, screen});
+  }
+  struct Call {
+    TZAVMenuDataManager* Menu;
+    std::int32_t FirstId;
+    bool OwnerDrawn;
+    TPoint Screen;
+  };
+  std::vector<Call> Shown;
 };
 
 class InputRoutingTest : public PresentedBook {
@@ -246,6 +264,74 @@ TEST_F(InputRoutingTest, ZoomScalesNeverShrinkObjects) {
   EXPECT_EQ(fixed->Rect(), TRect(10, 20, 110, 70));
   EXPECT_EQ(moving->Rect(), TRect(15, 20, 115, 70));
   EXPECT_EQ(changed.size(), 2u);
+}
+
+TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {
+  TShownMenus menus;
+  TContextMenuPresenter* previous = SetContextMenuPresenter(&menus);
+  book_->Options.WindowPlacement.Rect = TRect(0, 0, 2000, 300);
+  book_->Options.Flags1 |= kOptHScroll;
+  page_->UpdateScrollBars();
+  page_->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 200), 0);
+  std::int32_t sx = 0, sy = 0;
+  manager_->GetScrollOffset(sx, sy);
+  ASSERT_GT(sx, 0);
+  Add(1, TRect(sx, 0, sx + 50, 50));
+  TRoutedObject* own = Add(2, TRect(sx + 100, 0, sx + 150, 50));
+  own->Property().Flags2 |= TProperty::kOwnContextMenu;
+  manager_->NextCommandId = 150;
+  manager_->PageContextMenu.Active = 1;
+  manager_->PageContextMenu.Style = TZAVMenuDataManager::kXPStyle;
+
+  TPoint corner;
+  page_->ClientToScreen(corner);
+  page_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKEPOINTLPARAM(110, 10));  // on the object with its menu
+  page_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKEPOINTLPARAM(10, 10));   // on one without: nothing
+  page_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKEPOINTLPARAM(300, 80));  // on the page: its menu
+  ASSERT_EQ(menus.Shown.size(), 2u);
+  EXPECT_EQ(menus.Shown[0].Menu, &own->Property().Menu);
+  EXPECT_EQ(menus.Shown[0].Screen, TPoint(corner.x + 110, corner.y + 10));
+  EXPECT_EQ(menus.Shown[0].FirstId, 150);
+  EXPECT_EQ(menus.Shown[1].Menu, &manager_->PageContextMenu);
+  EXPECT_TRUE(menus.Shown[1].OwnerDrawn);
+  EXPECT_EQ(menus.Shown[1].Screen, TPoint(corner.x + 300, corner.y + 80));
+  EXPECT_EQ(PopupMenuEntries, &manager_->PageContextMenu.Entries);
+  PopupMenuEntries = nullptr;
+  SetContextMenuPresenter(previous);
+}
+
+TEST_F(InputRoutingTest, ClicksInsideAnEmbeddedWindowBecomeItsObjectsEvents) {
+  TWindow host(page_, "Netz");
+  host.Attr.Style = WS_CHILD | WS_VISIBLE;
+  host.Attr.X = 20;
+  host.Attr.Y = 20;
+  host.Attr.W = host.Attr.H = 100;
+  ASSERT_TRUE(host.Create());
+  TWindow inner(&host, "Inhalt");
+  inner.Attr.Style = WS_CHILD | WS_VISIBLE;
+  inner.Attr.W = inner.Attr.H = 100;
+  ASSERT_TRUE(inner.Create());
+  TRoutedObject* html = Add(1, TRect(20, 20, 120, 120), TObjectElement::kHtmlType);
+  html->Window = &host;
+  TPoint inside(50, 50);
+  page_->ClientToScreen(inside);
+  auto message = [&](HWND window, UINT msg) {
+    MSG m;
+    m.hwnd = window;
+    m.message = msg;
+    m.pt = inside;
+    return m;
+  };
+  // The object's own window handles its clicks itself.
+  EXPECT_TRUE(manager_->RouteEmbeddedMouse(message(host.GetHandle(), WM_LBUTTONDOWN)));
+  EXPECT_TRUE(html->Calls.empty());
+  // A child window's click: consumed only when actions were posted.
+  EXPECT_TRUE(manager_->RouteEmbeddedMouse(message(inner.GetHandle(), WM_LBUTTONDOWN)));
+  html->Reacts = true;
+  EXPECT_FALSE(manager_->RouteEmbeddedMouse(message(inner.GetHandle(), WM_LBUTTONUP)));
+  EXPECT_TRUE(manager_->RouteEmbeddedMouse(message(inner.GetHandle(), WM_MOUSEMOVE)));
+  EXPECT_EQ(html->Calls, (std::vector<std::string>{"event 513", "event 514"}));
+  html->Window = nullptr;
 }
 
 }  // namespace
