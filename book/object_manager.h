@@ -347,6 +347,11 @@ class TObjectManager {
   // A mouse message bound for a window inside an embedded browser, Flash
   // or video object; false when it became the object's event (consumed).
   bool RouteEmbeddedMouse(const MSG& message);
+  // Each group's first initially pressed button goes down, its group
+  // follows; run when a page is shown.
+  void InitButtonGroups();
+  // The other buttons of the button's group show the opposite state.
+  void SyncButtonGroup(TObjectElement* button);
 
  private:
   // Reads one object list entry at the reader's position (header, data

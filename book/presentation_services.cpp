@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book/book_options.h"
+#include "book/button_groups.h"
 #include "book/object_manager.h"
 #include "book/page_record.h"
 #include "platform/window/window.h"
@@ -161,4 +162,44 @@ bool TObjectManager::RouteEmbeddedMouse(const MSG& message) {
   RButtonDown(0, TPoint(owner->Rect().left + at.x - owner->PaletteOffsetX, owner->Rect().top + at.y - owner->PaletteOffsetY),
               owner);
   return false;
+}
+
+namespace {
+
+TGroupButton* GroupButton(TObjectElement* object) {
+  if (!object || object->Info.Type != TObjectElement::kButtonType) return nullptr;
+  auto* button = dynamic_cast<TGroupButton*>(object);
+  return button && button->InGroup() ? button : nullptr;
+}
+
+}  // namespace
+
+void TObjectManager::InitButtonGroups() {
+  if (DesignMode) return;
+  std::vector<std::int16_t> handled;
+  for (std::size_t i = 0; i < Objects.size(); ++i) {
+    TObjectElement* object = Objects[i].get();
+    TGroupButton* button = GroupButton(object);
+    if (!button || !button->InitiallyPressed()) continue;
+    const std::int16_t group = button->ButtonGroup();
+    if (std::find(handled.begin(), handled.end(), group) != handled.end()) continue;
+    handled.push_back(group);
+    button->SetPressed(true, 1);
+    object->Show(true, true);
+    SyncButtonGroup(object);
+  }
+}
+
+void TObjectManager::SyncButtonGroup(TObjectElement* object) {
+  TGroupButton* button = GroupButton(object);
+  if (DesignMode || !button) return;
+  const bool pressed = button->IsPressed();
+  for (std::size_t i = 0; i < Objects.size(); ++i) {
+    TObjectElement* other = Objects[i].get();
+    TGroupButton* member = GroupButton(other);
+    if (!member || other == object || member->ButtonGroup() != button->ButtonGroup()) continue;
+    member->SetPressed(!pressed, 0);
+    other->Show(true, true);
+    if (member->ButtonMode() == TGroupButton::kToggleWithField) other->WriteBoundField(pressed ? "0" : "1");
+  }
 }

@@ -3,7 +3,10 @@
 // check groups and hot keys, and the manager's media and zoom services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book/application.h"
+#include "book/button_groups.h"
 #include "book/context_menus.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
@@ -29,6 +32,20 @@ class TRoutedObject : public TObjectElement {
   std::string File;
   bool Reacts = false;
   TWindow* Window = nullptr;
+};
+
+class TToggle : public TObjectElement, public TGroupButton {
+ public:
+  using TObjectElement::TObjectElement;
+  std::int16_t ButtonGroup() const override { return Group; }
+  int ButtonMode() const override { return Mode; }
+  bool InitiallyPressed() const override { return Initially; }
+  bool IsPressed() const override { return Pressed; }
+  void SetPressed(bool pressed, std::int32_t) override { Pressed = pressed; }
+  std::int16_t Group = 1;
+  int Mode = kToggle;
+  bool Initially = false;
+  bool Pressed = false;
 };
 
 class TShownMenus : public TContextMenuPresenter {
@@ -264,6 +281,40 @@ TEST_F(InputRoutingTest, ZoomScalesNeverShrinkObjects) {
   EXPECT_EQ(fixed->Rect(), TRect(10, 20, 110, 70));
   EXPECT_EQ(moving->Rect(), TRect(15, 20, 115, 70));
   EXPECT_EQ(changed.size(), 2u);
+}
+
+TEST_F(InputRoutingTest, AToggleGroupOfThreeKeepsOneButtonDown) {
+  std::vector<TToggle*> buttons;
+  for (std::int32_t id = 1; id <= 4; ++id) {
+    TObjectInfo info;
+    info.Set(TObjectElement::kButtonType, id, -1, "Knopf");
+    info.Placement.Rect = TRect(id * 20, 0, id * 20 + 15, 15);
+    auto* button = new TToggle(page_, info, nullptr);
+    manager_->InsertObject(button, false);
+    buttons.push_back(button);
+  }
+  buttons[3]->Group = 2;  // another group
+  buttons[3]->Pressed = true;
+  buttons[1]->Initially = buttons[2]->Initially = true;
+  auto down = [&] {
+    std::vector<bool> states;
+    for (TToggle* b : buttons) states.push_back(b->Pressed);
+    return states;
+  };
+  manager_->InitButtonGroups();  // one initially pressed button per group wins
+  const std::vector<bool> afterInit = down();
+  EXPECT_EQ(std::count(afterInit.begin(), afterInit.begin() + 3, true), 1);
+  EXPECT_TRUE(afterInit[3]);
+
+  buttons[0]->Pressed = true;  // clicked
+  manager_->SyncButtonGroup(buttons[0]);
+  EXPECT_EQ(down(), (std::vector<bool>{true, false, false, true}));
+
+  // Outside a toggle mode the button belongs to no group.
+  buttons[2]->Mode = 0;
+  buttons[1]->Pressed = true;
+  manager_->SyncButtonGroup(buttons[1]);
+  EXPECT_EQ(down(), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {
