@@ -8,6 +8,7 @@
 #include "book/application.h"
 #include "book/button_groups.h"
 #include "book/context_menus.h"
+#include "book/control_bars.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
 #include "platform/window/menus.h"
@@ -46,6 +47,20 @@ class TToggle : public TObjectElement, public TGroupButton {
   int Mode = kToggle;
   bool Initially = false;
   bool Pressed = false;
+};
+
+class TPaletteGadget : public TGadget, public THoverGadget {
+ public:
+  explicit TPaletteGadget(int id) : TGadget(id) { Bounds = TRect(0, 0, 20, 20); }
+  void CallGadgetMouseLeave(UINT, const TPoint& p) override { Left.push_back(p); }
+  std::vector<TPoint> Left;
+};
+
+class TColouredObject : public TRoutedObject {
+ public:
+  using TRoutedObject::TRoutedObject;
+  HBRUSH CtlColor(TDC&) override { return Brush; }
+  HBRUSH Brush = reinterpret_cast<HBRUSH>(0x1234);
 };
 
 class TShownMenus : public TContextMenuPresenter {
@@ -315,6 +330,61 @@ TEST_F(InputRoutingTest, AToggleGroupOfThreeKeepsOneButtonDown) {
   buttons[1]->Pressed = true;
   manager_->SyncButtonGroup(buttons[1]);
   EXPECT_EQ(down(), (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(InputRoutingTest, APaletteTellsEveryButtonWhenTheMouseLeftIt) {
+  TDockableControlBar2 bar(page_);
+  bar.Attr.W = 100;
+  bar.Attr.H = 24;
+  auto* first = new TPaletteGadget(1);
+  auto* second = new TPaletteGadget(2);
+  bar.Insert(first);
+  bar.Insert(new TSeparatorGadget2(6));
+  bar.Insert(second);
+  ASSERT_TRUE(bar.Create());
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKEPOINTLPARAM(5, 5));  // over the first only
+  EXPECT_EQ(bar.Hover.HoverTracking, 1);
+  bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(bar.Hover.HoverTracking, 0);
+  EXPECT_EQ(first->Left, (std::vector<TPoint>{first->Bounds.TopLeft()}));
+  EXPECT_EQ(second->Left, (std::vector<TPoint>{second->Bounds.TopLeft()}));
+  EXPECT_GT(second->Bounds.left, first->Bounds.left);
+  ::KillTimer(bar.GetHandle(), 1);
+
+  // A page object shown on the palette with its own control keeps its colours.
+  TWindow control(&bar, "Eingabe");
+  control.Attr.Style = WS_CHILD;
+  ASSERT_TRUE(control.Create());
+  TObjectInfo info;
+  info.Set(1, 9, -1, "Feld");
+  auto* object = new TColouredObject(page_, info, nullptr);
+  object->Window = &control;
+  manager_->InsertObject(object, false);
+  TMemoryDC dc;
+  EXPECT_EQ(bar.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(control.GetHandle())),
+            reinterpret_cast<LRESULT>(object->Brush));
+  object->Window = nullptr;
+}
+
+TEST_F(InputRoutingTest, TheStatusLinesMessageFieldFitsItsText) {
+  TStatusBar2 bar(page_);
+  bar.Attr.W = 300;
+  bar.Attr.H = 22;
+  ASSERT_TRUE(bar.Create());
+  TTextGadget* message = bar.MessageGadget();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->GetText(), "");
+  EXPECT_FALSE(message->WideAsPossible);
+  EXPECT_TRUE(message->ShrinkWrapWidth);
+  EXPECT_EQ(message->BorderStyle, TGadget::None);
+  const int empty = message->Bounds.Width();
+  message->SetText("Zur Startseite");
+  EXPECT_GT(message->Bounds.Width(), empty);
+
+  // Without its message field the bar sets up all the same.
+  TStatusBar2 bare(page_);
+  delete bare.Remove(bare.MessageGadget());
+  EXPECT_TRUE(bare.Create());
 }
 
 TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {
