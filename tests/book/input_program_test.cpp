@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,11 +102,22 @@ TEST(ProgramInput, AClickOnAnObjectRunsItsActionAndTheQuitKeyEndsTheRun) {
   while (!display.empty() && display.back() == '\n') display.pop_back();
   const std::string x = "DISPLAY=:" + display + " ";
 
+  // The X platform plug-in talks to D-Bus, whose library keeps a buffer to
+  // the end: not ours to find in a sanitizer build.
+  const std::string suppressions = (dir.Path() / "lsan.supp").string();
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string previousLsan = lsan ? lsan : "";
+  ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
   ::setenv("DISPLAY", (":" + display).c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   const std::string err = (dir.Path() / "err.txt").string();
   const pid_t program = Spawn({kBinDir + "/zavrun32", (dir.Path() / "klick.zrt").string()}, err);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (lsan)
+    ::setenv("LSAN_OPTIONS", previousLsan.c_str(), 1);
+  else
+    ::unsetenv("LSAN_OPTIONS");
   ASSERT_GT(program, 0);
 
   std::string window;
@@ -129,7 +141,7 @@ TEST(ProgramInput, AClickOnAnObjectRunsItsActionAndTheQuitKeyEndsTheRun) {
   ::kill(xvfb, SIGTERM);
   ::waitpid(xvfb, nullptr, 0);
   EXPECT_TRUE(ended) << Read(err);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Read(err);
 }
 
 }  // namespace
