@@ -5,6 +5,22 @@
 #include "platform/gdi/dc.h"
 #include "platform/window/user.h"
 
+TPaletteBars PaletteBars;
+
+void ResetPaletteBarTable() {
+  PaletteBars.Harbors.fill(nullptr);
+  PaletteBars.Bars.fill(nullptr);
+  PaletteBars.StatusBar = nullptr;
+  PaletteBars.Value = TPaletteBars::kUnset;
+}
+
+bool ShowStatusText(const std::string& text) {
+  TTextGadget* message = PaletteBars.StatusBar ? PaletteBars.StatusBar->MessageGadget() : nullptr;
+  if (!message) return false;
+  message->SetText(text.c_str());
+  return true;
+}
+
 void TBarHover::NoteMouseMove(TGadgetWindow& bar) {
   if (HoverTracking) return;
   HoverTracking = 1;

@@ -4,6 +4,10 @@
 // as palette buttons keep their own control colours, and the status line's
 // message field fits its text.
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "platform/window/gadgets.h"
 
 // A palette button that wants to know when the mouse left its bar.
@@ -55,3 +59,24 @@ class TSeparatorGadget2 : public TSeparatorGadget {
  public:
   using TSeparatorGadget::TSeparatorGadget;
 };
+
+// The bars built for the tool palettes: three harbors, the status line and
+// the 12 palettes with their docking places. None of them is owned here.
+struct TPaletteBars {
+  static constexpr int kPaletteCount = 12;
+  static constexpr std::int32_t kUnset = 0x7FFFFFFE;
+  std::array<TWindow*, 3> Harbors{};
+  TStatusBar2* StatusBar = nullptr;
+  std::array<TDockableControlBar2*, kPaletteCount> Bars{};
+  std::int32_t Value = kUnset;
+  // Palettes 1-4 dock into the first harbor, 5-8 the second, 9-12 the
+  // third; in each group top, left, right, bottom.
+  enum TLocation { Top, Left, Right, Bottom };
+  static TLocation LocationOf(int palette) { return static_cast<TLocation>(palette % 4); }
+  static int HarborOf(int palette) { return palette / 4; }
+};
+extern TPaletteBars PaletteBars;
+void ResetPaletteBarTable();
+
+// Shows the text on the status line (none: clears it); false without one.
+bool ShowStatusText(const std::string& text);

@@ -7,6 +7,7 @@
 #include "book/book_options.h"
 #include "book/book_struct.h"
 #include "book/context_menus.h"
+#include "book/control_bars.h"
 #include "book/object_manager.h"
 #include "book/object_services.h"
 #include "book/object_window.h"
@@ -17,6 +18,7 @@
 
 TZAVMenuEntries* PopupMenuEntries = nullptr;
 TWindowDrag WindowDrag;
+std::uint8_t StatusTextShown = 0;
 
 namespace {
 TContextMenuPresenter* contextMenus = nullptr;
@@ -80,6 +82,18 @@ bool PressDragsWindow(TObjectManager& m, TObjectElement* hit) {
   return !hit->FireEvent(MouseEvent(WM_LBUTTONDOWN), true) && !hit->FireEvent(MouseEvent(WM_LBUTTONUP), true);
 }
 
+// A palette button's or hit object's status text on the status line, or
+// the line cleared when the object has none.
+void ShowObjectStatusText(TObjectElement* object) {
+  const std::string& text = object ? object->Property().Text5 : std::string();
+  if (!text.empty()) {
+    if (ShowStatusText(text)) StatusTextShown = 1;
+  } else if (StatusTextShown) {
+    ShowStatusText(std::string());
+    StatusTextShown = 0;
+  }
+}
+
 void EndPresentation(TObjectManager& m) {
   m.ClearPageObjects();
   if (CurrentBook && CurrentBook->ObjectManager() == &m)
@@ -140,7 +154,8 @@ bool TObjectManager::IsQuitKey(UINT key) const {
 // --- the mouse ------------------------------------------------------------------
 
 void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* origin) {
-  if (!PageShown || (origin && origin->IsPaletteHosted())) return;
+  if (!PageShown) return;
+  if (origin && origin->IsPaletteHosted()) return ShowObjectStatusText(origin);
   // The balloon help waits for the mouse to rest; it keeps screen points.
   std::int32_t sx = 0, sy = 0;
   GetScrollOffset(sx, sy);
@@ -162,6 +177,7 @@ void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* o
   TObjectElement* hit = nullptr;
   if (!ObjectFromPoint(point, hit, true)) {
     CloseBalloonHelp(false);
+    ShowObjectStatusText(nullptr);
     SetPageCursor(PageWindow, nullptr);
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return;
@@ -174,6 +190,7 @@ void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* o
     if (left) left->MouseLeave(0, TPoint());
   }
   Balloon.HoveredObjectId = hit->Info.Id;
+  ShowObjectStatusText(hit);
 }
 
 void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement* origin) {

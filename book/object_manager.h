@@ -397,6 +397,8 @@ struct TWindowDrag {
   TRect Outline;
 };
 extern TWindowDrag WindowDrag;
+// The status line shows a text a page object or palette button put there.
+extern std::uint8_t StatusTextShown;
 
 // The mouse-leave poll of a window: a 100-ms timer that posts WM_MOUSELEAVE
 // once the cursor is outside the window's client area.

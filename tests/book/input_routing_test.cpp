@@ -381,6 +381,19 @@ TEST_F(InputRoutingTest, TheStatusLinesMessageFieldFitsItsText) {
   message->SetText("Zur Startseite");
   EXPECT_GT(message->Bounds.Width(), empty);
 
+  // The object under the mouse puts its status text there; the bare page
+  // takes it away again.
+  PaletteBars.StatusBar = &bar;
+  TRoutedObject* object = Add(1, TRect(0, 0, 50, 50));
+  object->Property().Text5 = "Zum Inhalt";
+  Mouse(WM_MOUSEMOVE, 10, 10);
+  EXPECT_EQ(message->GetText(), "Zum Inhalt");
+  EXPECT_EQ(StatusTextShown, 1);
+  Mouse(WM_MOUSEMOVE, 200, 200);
+  EXPECT_EQ(message->GetText(), "");
+  EXPECT_EQ(StatusTextShown, 0);
+  ResetPaletteBarTable();
+
   // Without its message field the bar sets up all the same.
   TStatusBar2 bare(page_);
   delete bare.Remove(bare.MessageGadget());
