@@ -133,6 +133,30 @@ TEST_F(InputRoutingTest, AClickFiresOnTheTopmostObjectAndOnlyAReleaseOverItClick
   EXPECT_EQ(hit, nullptr);
 }
 
+TEST_F(InputRoutingTest, WithDragByPageAPressOffTheButtonsMovesTheMainWindow) {
+  book_->Options.Flags1 |= kOptDragByPage;
+  TRoutedObject* picture = Add(1, TRect(0, 0, 40, 40), 1);
+  TRoutedObject* button = Add(2, TRect(100, 0, 140, 40), TObjectElement::kButtonType);
+  struct Case {
+    TPoint press;
+    bool drags;
+  } cases[] = {{TPoint(200, 100), true}, {TPoint(10, 10), true}, {TPoint(110, 10), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.press.x << "," << c.press.y);
+    const TPoint before = frame_->GetWindowRect().TopLeft();
+    Mouse(WM_LBUTTONDOWN, c.press.x, c.press.y);
+    EXPECT_EQ(WindowDrag.Active, c.drags);
+    Mouse(WM_MOUSEMOVE, c.press.x + 30, c.press.y + 20);
+    Mouse(WM_LBUTTONUP, c.press.x + 30, c.press.y + 20);
+    EXPECT_FALSE(WindowDrag.Active);
+    const TPoint after = frame_->GetWindowRect().TopLeft();
+    EXPECT_EQ(after, c.drags ? TPoint(before.x + 30, before.y + 20) : before);
+  }
+  // A dragging press is no press on the object.
+  EXPECT_TRUE(picture->Calls.empty());
+  EXPECT_EQ(button->Calls, (std::vector<std::string>{"event 513"}));
+}
+
 TEST_F(InputRoutingTest, CtrlCQuitsOnlyWithCtrlHeldAndWhenTheBookAsksForIt) {
   struct Case {
     std::int32_t quitKeys;
