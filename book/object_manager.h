@@ -352,6 +352,12 @@ class TObjectManager {
   void InitButtonGroups();
   // The other buttons of the button's group show the opposite state.
   void SyncButtonGroup(TObjectElement* button);
+  // The files a page refers to: the picture of the effective options'
+  // background, of the page background, the outline file; the length of
+  // the name, 0 (and `file` untouched) when there is none.
+  std::size_t GetOptionsBackgroundFileRef(std::string& file) const;
+  std::size_t GetPageBackgroundFileRef(std::string& file) const;
+  std::size_t GetOutlineFileRef(std::string& file) const;
 
  private:
   // Reads one object list entry at the reader's position (header, data

@@ -203,3 +203,29 @@ void TObjectManager::SyncButtonGroup(TObjectElement* object) {
     if (member->ButtonMode() == TGroupButton::kToggleWithField) other->WriteBoundField(pressed ? "0" : "1");
   }
 }
+
+namespace {
+
+std::size_t PictureFileRef(const TBackground& background, std::string& file) {
+  if (background.Kind != TBackground::kStretched && background.Kind != TBackground::kTiled) return 0;
+  if (!(background.Flags & TBackground::kLinkedPicture)) return 0;
+  file = background.PictureFile;
+  return file.size();
+}
+
+}  // namespace
+
+std::size_t TObjectManager::GetOptionsBackgroundFileRef(std::string& file) const {
+  return PictureFileRef(EffectiveOptions().Background, file);
+}
+
+std::size_t TObjectManager::GetPageBackgroundFileRef(std::string& file) const {
+  return PictureFileRef(PageBackground, file);
+}
+
+std::size_t TObjectManager::GetOutlineFileRef(std::string& file) const {
+  const TBookStructOptions& options = EffectiveOptions();
+  if (!(options.Flags1 & kOptOutlineRegion)) return 0;
+  file = options.OutlineFile;
+  return file.size();
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "book/application.h"
+#include "book/background.h"
 #include "book/button_groups.h"
 #include "book/context_menus.h"
 #include "book/control_bars.h"
@@ -422,6 +423,34 @@ TEST_F(InputRoutingTest, TheStatusLinesMessageFieldFitsItsText) {
   TStatusBar2 bare(page_);
   delete bare.Remove(bare.MessageGadget());
   EXPECT_TRUE(bare.Create());
+}
+
+TEST_F(InputRoutingTest, ThePagesFileReferencesComeFromTheEffectiveOptions) {
+  std::string file = "alt";
+  book_->Options.Background.Kind = TBackground::kColour;
+  EXPECT_EQ(manager_->GetOptionsBackgroundFileRef(file), 0u);
+  EXPECT_EQ(manager_->GetOutlineFileRef(file), 0u);
+  EXPECT_EQ(file, "alt");
+
+  book_->Options.Background.Kind = TBackground::kTiled;
+  book_->Options.Background.PictureFile = "C:\\BILDER\\Buch.bmp";
+  book_->Options.Flags1 |= kOptOutlineRegion;
+  book_->Options.OutlineFile = "C:\\KONTUR.DAT";
+  manager_->PageBackground.Kind = TBackground::kStretched;
+  manager_->PageBackground.Flags &= ~TBackground::kLinkedPicture;  // embedded: no file
+  manager_->PageBackground.PictureFile = "Seite.bmp";
+  EXPECT_EQ(manager_->GetOptionsBackgroundFileRef(file), 18u);
+  EXPECT_EQ(file, "C:\\BILDER\\Buch.bmp");
+  EXPECT_EQ(manager_->GetPageBackgroundFileRef(file), 0u);
+  EXPECT_EQ(manager_->GetOutlineFileRef(file), 13u);
+  EXPECT_EQ(file, "C:\\KONTUR.DAT");
+
+  // A page with its own options answers for itself.
+  manager_->PageOptions = book_->Options;
+  manager_->PageOptions.Flags1 &= ~kOptOutlineRegion;
+  manager_->HasOwnOptions = 1;
+  EXPECT_EQ(manager_->GetOutlineFileRef(file), 0u);
+  manager_->HasOwnOptions = 0;
 }
 
 TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {
