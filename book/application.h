@@ -53,6 +53,7 @@ class TMyApp : public TApplication {
  public:
   TMyApp() : TApplication(nullptr) {}
   void InitMainWindow() override;
+  bool PumpWaitingMessages() override;
 
   // Set when the set-up ended the program at once (exit code 0, none of
   // the shut-down steps).
@@ -81,6 +82,12 @@ TBookPreview PreviewBook(const std::string& path);
 // NOHIGHCOLOR warning (when it has one) with OK and Cancel; false when the
 // user cancelled, which ends the program.
 bool AcceptColourDepth(HWND owner);
+
+// Takes every waiting message as the application's pump does; outside
+// design mode a quit key pressed in a window of the presentation ends it
+// without reaching the window, and WM_HOTKEY runs its run-time menu command
+// before it is processed. True when a message was taken.
+bool PumpPresentationMessages(TApplication& app);
 
 // The whole run: returns the exit code.
 int OwlMain(int argc, char** argv);

@@ -1,15 +1,35 @@
 // What the page window hands on: mouse, keys, timers and focus, and the
 // chosen run-time menu commands. Which object gets an event: the topmost
 // visible one under the point for the mouse, the key-focus object for keys.
+#include <cstdio>
+#include <sstream>
+
+#include "book/book_options.h"
 #include "book/book_struct.h"
+#include "book/context_menus.h"
+#include "book/control_bars.h"
 #include "book/object_manager.h"
 #include "book/object_services.h"
 #include "book/object_window.h"
 #include "book/open_book.h"
+#include "platform/window/menus.h"
 #include "platform/window/user.h"
 #include "platform/window/window.h"
 
 TZAVMenuEntries* PopupMenuEntries = nullptr;
+TWindowDrag WindowDrag;
+std::uint8_t StatusTextShown = 0;
+
+namespace {
+TContextMenuPresenter* contextMenus = nullptr;
+}  // namespace
+
+TContextMenuPresenter* ContextMenuPresenter() { return contextMenus; }
+TContextMenuPresenter* SetContextMenuPresenter(TContextMenuPresenter* presenter) {
+  TContextMenuPresenter* previous = contextMenus;
+  contextMenus = presenter;
+  return previous;
+}
 
 namespace {
 
@@ -45,6 +65,33 @@ void MoveFocusFrame(TObjectManager& m, TObjectElement* before, TObjectElement* a
   for (TObjectElement* object : {before, after})
     if (object && (object->Property().Flags & TProperty::kFocusFrame))
       m.PageWindow->InvalidateRect(object->Rect().InflatedBy(2, 2).OffsetBy(-sx, -sy), false);
+}
+
+// The main frame: the page window's parent.
+TWindow* MainFrame(TObjectManager& m) { return m.PageWindow ? m.PageWindow->GetParent() : nullptr; }
+
+// A press may drag the window when it hits nothing, or a text, a picture or
+// a transparent text document that does nothing on the press or release.
+bool PressDragsWindow(TObjectManager& m, TObjectElement* hit) {
+  if (!(m.EffectiveOptions().Flags1 & kOptDragByPage)) return false;
+  TWindow* frame = MainFrame(m);
+  if (!frame || !frame->GetHandle()) return false;
+  if (!hit) return true;
+  const std::int16_t type = hit->Info.Type;
+  if (type != 0 && type != 1 && !(type == 15 && !(hit->Data && (hit->Data->Flags & 0x200)))) return false;
+  return !hit->FireEvent(MouseEvent(WM_LBUTTONDOWN), true) && !hit->FireEvent(MouseEvent(WM_LBUTTONUP), true);
+}
+
+// A palette button's or hit object's status text on the status line, or
+// the line cleared when the object has none.
+void ShowObjectStatusText(TObjectElement* object) {
+  const std::string& text = object ? object->Property().Text5 : std::string();
+  if (!text.empty()) {
+    if (ShowStatusText(text)) StatusTextShown = 1;
+  } else if (StatusTextShown) {
+    ShowStatusText(std::string());
+    StatusTextShown = 0;
+  }
 }
 
 void EndPresentation(TObjectManager& m) {
@@ -107,7 +154,8 @@ bool TObjectManager::IsQuitKey(UINT key) const {
 // --- the mouse ------------------------------------------------------------------
 
 void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* origin) {
-  if (!PageShown || (origin && origin->IsPaletteHosted())) return;
+  if (!PageShown) return;
+  if (origin && origin->IsPaletteHosted()) return ShowObjectStatusText(origin);
   // The balloon help waits for the mouse to rest; it keeps screen points.
   std::int32_t sx = 0, sy = 0;
   GetScrollOffset(sx, sy);
@@ -120,9 +168,16 @@ void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* o
     Balloon.HoverStartTick = Balloon.Now();
   }
 
+  if (WindowDrag.Active) {
+    if (TWindow* frame = MainFrame(*this))
+      WindowDrag.Outline = frame->GetWindowRect().OffsetBy(point.x - WindowDrag.Last.x, point.y - WindowDrag.Last.y);
+    return;
+  }
+
   TObjectElement* hit = nullptr;
   if (!ObjectFromPoint(point, hit, true)) {
     CloseBalloonHelp(false);
+    ShowObjectStatusText(nullptr);
     SetPageCursor(PageWindow, nullptr);
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return;
@@ -135,6 +190,7 @@ void TObjectManager::MouseMove(UINT keys, const TPoint& point, TObjectElement* o
     if (left) left->MouseLeave(0, TPoint());
   }
   Balloon.HoveredObjectId = hit->Info.Id;
+  ShowObjectStatusText(hit);
 }
 
 void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement* origin) {
@@ -152,6 +208,13 @@ void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement*
     origin->FireEvent(MouseEvent(WM_LBUTTONDOWN), false);
     return;
   }
+  if (!DesignMode && PressDragsWindow(*this, hit)) {
+    WindowDrag.Active = true;
+    WindowDrag.Last = point;
+    if (PageWindow->GetHandle()) PageWindow->SetCapture();
+    WindowDrag.Outline = MainFrame(*this)->GetWindowRect();
+    return;
+  }
   if (!hit) return;
   hit->LButtonDown(keys, point);
   if (!HasOwnWindow(*hit) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
@@ -160,6 +223,18 @@ void TObjectManager::LButtonDown(UINT keys, const TPoint& point, TObjectElement*
 
 void TObjectManager::LButtonUp(UINT keys, const TPoint& point, TObjectElement* origin) {
   if (!PageShown) return;
+  if (WindowDrag.Active) {
+    WindowDrag.Active = false;
+    ::ReleaseCapture();
+    TWindow* frame = MainFrame(*this);
+    if (!frame || !frame->GetHandle()) return;
+    const TRect moved = frame->GetWindowRect().OffsetBy(point.x - WindowDrag.Last.x, point.y - WindowDrag.Last.y);
+    WindowDrag.Last = point;
+    frame->SetWindowPos(nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    if (PageWindow->GetHandle())
+      PageWindow->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return;
+  }
   if (origin && origin->IsPaletteHosted()) {
     origin->LButtonUp(keys, point);
     origin->FireEvent(MouseEvent(WM_LBUTTONUP), false);
@@ -184,13 +259,42 @@ void TObjectManager::RButtonDown(UINT keys, const TPoint& point, TObjectElement*
     PressedObject = hit;
     MoveFocusFrame(*this, before, hit);
   }
+  TContextMenuPresenter* menus = ContextMenuPresenter();
   if (origin && origin->IsPaletteHosted()) {
     origin->RButtonDown(keys, point);
+    // The host is the palette window the object's own window sits in.
+    const HWND host = HasOwnWindow(*origin) ? ::GetParent(origin->GetHandle()) : nullptr;
+    if (menus && (origin->Property().Flags2 & TProperty::kOwnContextMenu) && ::IsWindow(host)) {
+      TPoint at(point.x - origin->Rect().left + origin->PaletteOffsetX,
+                point.y - origin->Rect().top + origin->PaletteOffsetY);
+      ::ClientToScreen(host, &at);
+      PopupMenuEntries = &origin->Property().Menu.Entries;
+      menus->Show(origin->Property().Menu, NextCommandId, false, at, host);
+    }
     return;
   }
-  if (!PressedObject) return;
-  PressedObject->RButtonDown(keys, point);
-  if (PressedObject && !HasOwnWindow(*PressedObject) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+  if (!PageWindow || !PageWindow->GetHandle()) return;
+  // The click in the page window's client area: the page point less the
+  // scroll position.
+  std::int32_t sx = 0, sy = 0;
+  GetScrollOffset(sx, sy);
+  TPoint screen(point.x - sx, point.y - sy);
+  PageWindow->ClientToScreen(screen);
+  if (TObjectElement* pressed = PressedObject) {
+    pressed->RButtonDown(keys, point);
+    if (PressedObject != pressed) return;  // the object went
+    if (!HasOwnWindow(*pressed)) PageWindow->SetFocus();
+    if (menus && (pressed->Property().Flags2 & TProperty::kOwnContextMenu)) {
+      PopupMenuEntries = &pressed->Property().Menu.Entries;
+      menus->Show(pressed->Property().Menu, NextCommandId, false, screen, PageWindow->GetHandle());
+    }
+    return;
+  }
+  if (menus && PageContextMenu.Active) {
+    PopupMenuEntries = &PageContextMenu.Entries;
+    menus->Show(PageContextMenu, NextCommandId, (PageContextMenu.Style & TZAVMenuDataManager::kXPStyle) != 0, screen,
+                PageWindow->GetHandle());
+  }
 }
 
 void TObjectManager::LButtonDblClk(UINT keys, const TPoint& point, TObjectElement* origin) {
@@ -220,6 +324,43 @@ void TObjectManager::KeyDown(UINT key, UINT repeatCount, UINT flags) {
   if (!PageShown) return;
   if (IsQuitKey(key)) return EndPresentation(*this);
   if (KeyFocusObject) KeyFocusObject->KeyDown(key, repeatCount, flags);
+  if (key == VK_TAB) MoveTabFocus();
+}
+
+void TObjectManager::MoveTabFocus() {
+  int index = -1;
+  if (KeyFocusObject && TabOrder.IndexOf(KeyFocusObject->Info.Id, &index)) TabPosition = index;
+  if (TabOrder.Count < 2) return;
+  TObjectElement* next = NextTabObject();
+  TObjectElement* before = KeyFocusObject;
+  if (before) {
+    MoveFocusFrame(*this, before, nullptr);
+    if (HasOwnWindow(*before) && PageWindow && PageWindow->GetHandle()) PageWindow->SetFocus();
+  }
+  if (!next) return;
+  KeyFocusObject = next;
+  MoveFocusFrame(*this, nullptr, next);
+  if (HasOwnWindow(*next)) ::SetFocus(next->GetHandle());
+}
+
+TObjectElement* TObjectManager::NextTabObject() {
+  const int count = TabOrder.Count;
+  if (count <= 0) return nullptr;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  int index = (TabPosition > 0 ? TabPosition : 0) + step;
+  // An id without an object on the page is passed over like a hidden one.
+  for (int tries = 0; tries <= count; ++tries, index += step) {
+    if (index < 0) index = count - 1;
+    if (index >= count) index = 0;
+    std::int32_t id = -1;
+    if (!TabOrder.Get(index, &id)) continue;
+    TObjectElement* object = FindObject(id);
+    if (object && object->IsVisible()) {
+      TabPosition = index;
+      return object;
+    }
+  }
+  return nullptr;
 }
 
 void TObjectManager::KeyChar(UINT character, UINT repeatCount, UINT flags) {
@@ -267,6 +408,21 @@ TZAVMenuEntries& CommandList(TObjectManager& m, std::int32_t id, bool take) {
   return id < m.NextCommandId ? m.PageMenu.Entries : m.PageContextMenu.Entries;
 }
 
+}  // namespace
+
+// The n-th number of a tree position ("%d;%d;%d;%d;"); -1 for all four when
+// it has fewer than four parts.
+int TObjectManager::TreeNumber(const std::string& position, int n) {
+  std::vector<int> numbers;
+  std::stringstream parts(position);
+  std::string part;
+  while (std::getline(parts, part, ';')) numbers.push_back(std::atoi(part.c_str()));
+  if (numbers.size() < 4 || n < 0 || n >= 4) return -1;
+  return numbers[static_cast<std::size_t>(n)];
+}
+
+namespace {
+
 TZAVMenuData* FindCommand(TZAVMenuEntries& entries, std::int32_t id) {
   for (const auto& entry : entries)
     if (entry && entry->CommandId == id) return entry.get();
@@ -276,16 +432,33 @@ TZAVMenuData* FindCommand(TZAVMenuEntries& entries, std::int32_t id) {
 }  // namespace
 
 void TObjectManager::RunMenuCommand(std::int32_t commandId) {
-  TZAVMenuData* entry = FindCommand(CommandList(*this, commandId, true), commandId);
+  TZAVMenuEntries& entries = CommandList(*this, commandId, true);
+  TZAVMenuData* entry = FindCommand(entries, commandId);
   if (!entry) return;
   if (entry->Flags & TZAVMenuData::kFiresObjectEvent) {
     if (TObjectElement* object = FindObject(entry->ObjectId)) object->FireEvent(nullptr, false);
-    return;
-  }
-  // The book sends these: no object fired them.
-  if (TOpenBook* book = OpenBook())
+  } else if (TOpenBook* book = OpenBook()) {
+    // The book sends these: no object fired them.
     if (TPageObjectServices* services = book->PageObjects())
       services->PostEventActions(entry->Actions, TActionStruct::kSentByBook, nullptr, false);
+  }
+  if (entry->Flags & TZAVMenuData::kExclusive) CheckExclusiveEntry(entries, *entry);
+}
+
+// The chosen entry gets the check mark, every other entry of its group (the
+// same third tree-position number and group number) loses it.
+void TObjectManager::CheckExclusiveEntry(TZAVMenuEntries& entries, const TZAVMenuData& chosen) {
+  TWindow* frame = MainFrame(*this);
+  const HMENU bar = frame && frame->GetHandle() ? ::GetMenu(frame->GetHandle()) : nullptr;
+  if (!bar) return;
+  const int third = TreeNumber(chosen.TreePosition, 2);
+  for (const auto& entry : entries) {
+    if (!entry || (entry->Flags & TZAVMenuData::kSeparator)) continue;
+    if (TreeNumber(entry->TreePosition, 2) != third || entry->Group != chosen.Group) continue;
+    ::CheckMenuItem(bar, static_cast<UINT>(entry->CommandId),
+                    MF_BYCOMMAND | (entry->CommandId == chosen.CommandId ? MF_CHECKED : MF_UNCHECKED));
+  }
+  ::DrawMenuBar(frame->GetHandle());
 }
 
 bool TObjectManager::GetCommandText(std::int32_t commandId, std::string& text) const {

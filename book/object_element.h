@@ -89,6 +89,8 @@ class TObjectElement {
   virtual void Timer(UINT_PTR /*timerId*/) {}
   virtual void PageLostFocus(HWND /*window*/) {}
   virtual void MediaCommand(int /*command*/, int /*argument*/) {}
+  // The media file a player object plays; empty for the others.
+  virtual std::string MediaFile() const { return {}; }
   virtual int GetMediaLength() { return 0; }
   virtual int GetMediaPosition() { return 0; }
   virtual void AnimationTick(const TSysTimeManagerMsg& /*message*/) {}

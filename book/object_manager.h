@@ -278,6 +278,11 @@ class TObjectManager {
   void BroadcastLostFocus(HWND gainingFocus);
   // A chosen entry of the run-time menu bar or of the context menu shown.
   void RunMenuCommand(std::int32_t commandId);
+  // The next visible object of the tab order (Shift held: the one before),
+  // which becomes the tab position; none when there is none.
+  TObjectElement* NextTabObject();
+  // The n-th (0-3) number of a tree position; -1 when it has fewer than four.
+  static int TreeNumber(const std::string& position, int n);
   bool GetCommandText(std::int32_t commandId, std::string& text) const;
 
   // The running id of menu entries read without one (counted up first).
@@ -369,6 +374,39 @@ class TObjectManager {
   std::int32_t GridStep = 8;
 
  private:
+  void MoveTabFocus();
+  void CheckExclusiveEntry(TZAVMenuEntries& entries, const TZAVMenuData& chosen);
+
+ public:
+  // --- media and the window size (presentation_services.cpp) ---
+  // Media commands of the objects' MediaCommand.
+  static constexpr int kMediaStart = 0, kMediaStop = 1, kMediaPause = 2, kMediaContinue = 6;
+  // Every object stops (or pauses); without all, sounds go on.
+  void StopMedia(bool all, bool pause);
+  void StopSounds();
+  // An object that has appeared: starts its media when it asks for it; a
+  // shared object started before continues, a shared sound goes on as is.
+  void StartMedia(TObjectElement* object);
+  void StopObjectMedia(TObjectElement* object);
+  // The objects follow the window's zoom; scales below 1 count as 1. With
+  // a list, changed objects are appended for the caller to refresh.
+  void ApplyZoom(const TObjectZoom& zoom, std::vector<TObjectElement*>* deferred);
+  // A mouse message bound for a window inside an embedded browser, Flash
+  // or video object; false when it became the object's event (consumed).
+  bool RouteEmbeddedMouse(const MSG& message);
+  // Each group's first initially pressed button goes down, its group
+  // follows; run when a page is shown.
+  void InitButtonGroups();
+  // The other buttons of the button's group show the opposite state.
+  void SyncButtonGroup(TObjectElement* button);
+  // The files a page refers to: the picture of the effective options'
+  // background, of the page background, the outline file; the length of
+  // the name, 0 (and `file` untouched) when there is none.
+  std::size_t GetOptionsBackgroundFileRef(std::string& file) const;
+  std::size_t GetPageBackgroundFileRef(std::string& file) const;
+  std::size_t GetOutlineFileRef(std::string& file) const;
+
+ private:
   // Reads one object list entry at the reader's position (header, data
   // record unless headerOnly) and creates or keeps its object. False for a
   // type outside 0-24 or a damaged entry.
@@ -403,6 +441,17 @@ void ReleasePageBitmap();
 
 // The entries of the context menu on screen, or none.
 extern TZAVMenuEntries* PopupMenuEntries;
+
+// Dragging the main window by its page: the press point (page
+// coordinates) and the outline the frame would take.
+struct TWindowDrag {
+  bool Active = false;
+  TPoint Last;
+  TRect Outline;
+};
+extern TWindowDrag WindowDrag;
+// The status line shows a text a page object or palette button put there.
+extern std::uint8_t StatusTextShown;
 
 // The mouse-leave poll of a window: a 100-ms timer that posts WM_MOUSELEAVE
 // once the cursor is outside the window's client area.

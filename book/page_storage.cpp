@@ -113,7 +113,7 @@ bool TObjectManager::ReadObjectEntry(TFieldReader& reader, bool headerOnly, cons
     return true;
   }
   const TRect stored = info.Placement.Rect;
-  if (zoom && zoom->Flags != 0) ApplyZoom(info.Placement.Rect, *zoom);
+  if (zoom && zoom->Flags != 0) ::ApplyZoom(info.Placement.Rect, *zoom);
   TObjectElement* object = CreateObject(info, data.get(), false);
   if (!object) return true;  // skipped
   data.release();

@@ -222,6 +222,16 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   return (it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (it.popup ? MF_POPUP : 0);
 }
 
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+  Menu* m = Find(menu);
+  const Place p = m ? Locate(m, item, flags) : Place{};
+  if (!p.menu) return static_cast<DWORD>(-1);
+  Item& it = p.menu->items[p.index];
+  const DWORD before = it.flags & MF_CHECKED;
+  it.flags = (it.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+  return before;
+}
+
 HMENU GetMenu(HWND window) {
   auto it = Bars().find(window);
   return it != Bars().end() && IsWindow(window) ? it->second.menu : nullptr;

@@ -36,6 +36,9 @@ HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED of the item; -1 for none.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// Sets or clears the check mark (MF_CHECKED in flags); the item's earlier
+// state (MF_CHECKED or MF_UNCHECKED), -1 for no item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 
 // A top window's menu bar; SetMenu with none removes it. The menu set goes
 // with the window when the window is destroyed.
