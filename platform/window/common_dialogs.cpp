@@ -84,6 +84,9 @@ ChooserResult RunFileChooser(FileDialogRequest& r) {
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!r.open && !(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // The type box shows a filter's description as the book gives it; most
+  // name their patterns already ("ZRT-Dateien (*.zrt)").
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   QStringList filters;
   for (const auto& [desc, patterns] : r.filters) {
     QString p = ToQt(patterns);
