@@ -63,7 +63,7 @@ SeenDialog LookAtOpenDialog(const QLocale& locale, platform::FileDialogRequest r
 
 platform::FileDialogRequest BookRequest(int filterIndex) {
   platform::FileDialogRequest r;
-  r.filters = platform::SplitFilter("ZRT-Dateien (*.zrt)|*.zrt|Bilder|*.bmp;*.dib|");
+  r.filters = platform::SplitFilter("ZRT-Dateien (*.zrt)|*.zrt|Bilder|*.bmp;*.dib| Alle  Dateien |*.*|");
   r.filterIndex = filterIndex;
   r.initialDir = "/tmp";
   return r;
@@ -90,13 +90,13 @@ TEST(FileChooser, SpeaksTheLanguageOfTheLocaleAndEnglishWhereThereIsNoTranslatio
 
 TEST(FileChooser, ShowsEachDescriptionAsGivenAndFiltersByItsPatterns) {
   SeenDialog seen = LookAtOpenDialog(QLocale(QLocale::German, QLocale::Germany), BookRequest(1));
-  EXPECT_EQ(seen.types, QStringList({"ZRT-Dateien (*.zrt)", "Bilder"}));
+  EXPECT_EQ(seen.types.join('|').toStdString(), "ZRT-Dateien (*.zrt)|Bilder| Alle  Dateien ");
   EXPECT_EQ(seen.shownType.toStdString(), "ZRT-Dateien (*.zrt)");
-  EXPECT_EQ(seen.patterns, QStringList({"*.zrt"}));
+  EXPECT_EQ(seen.patterns.join(' ').toStdString(), "*.zrt");
 
   seen = LookAtOpenDialog(QLocale::c(), BookRequest(2));
   EXPECT_EQ(seen.shownType.toStdString(), "Bilder");
-  EXPECT_EQ(seen.patterns, QStringList({"*.bmp", "*.dib"}));
+  EXPECT_EQ(seen.patterns.join(' ').toStdString(), "*.bmp *.dib");
 }
 
 }  // namespace
