@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/message_box_window.h"
+#include "platform/window/qt_translations.h"
 #include "platform/window/user.h"
 
 namespace {
@@ -16,6 +17,7 @@ char* fakeArgv[] = {fakeArg0, nullptr};
 
 TApplication::TApplication(const char* name) : name_(name ? name : "") {
   if (!QCoreApplication::instance()) ownApp_ = std::make_unique<QApplication>(fakeArgc, fakeArgv);
+  platform::LoadQtTranslations();
   previous_ = current;
   current = this;
   boxes_ = std::make_unique<platform::ScreenMessageBoxPresenter>();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <cstring>
@@ -84,6 +85,9 @@ ChooserResult RunFileChooser(FileDialogRequest& r) {
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!r.open && !(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // The type box shows a filter's description as the book gives it; most
+  // name their patterns already ("ZRT-Dateien (*.zrt)").
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   QStringList filters;
   for (const auto& [desc, patterns] : r.filters) {
     QString p = ToQt(patterns);
@@ -94,6 +98,10 @@ ChooserResult RunFileChooser(FileDialogRequest& r) {
     dialog.setNameFilters(filters);
     const int i = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
     dialog.selectNameFilter(filters[i]);
+    // Qt's own cut of the patterns also folds blanks; the box shows each
+    // description byte for byte.
+    if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"); types && types->count() == filters.size())
+      for (int k = 0; k < types->count(); ++k) types->setItemText(k, ToQt(r.filters[static_cast<std::size_t>(k)].first));
   }
   std::string dir = r.initialDir;
   std::string name = r.fileName;
