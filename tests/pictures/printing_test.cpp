@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pictures/printout.h"
+#include "pictures/text_printout.h"
 #include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,6 +127,7 @@ Ppm RenderPage(const std::filesystem::path& pdf, int dpi) {
 struct Word {
   std::string text;
   double xMin, yMin, xMax, yMax;
+  int page;
 };
 
 std::vector<Word> PageWords(const std::filesystem::path& pdf) {
@@ -134,10 +136,17 @@ std::vector<Word> PageWords(const std::filesystem::path& pdf) {
   std::vector<Word> words;
   if (std::system(command.c_str()) != 0) return words;
   const std::string text = ReadFileBytes(html);
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  const std::regex item(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  int page = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+    if (!(*it)[1].matched) {
+      ++page;
+      continue;
+    }
+    words.push_back(
+        {(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), page});
+  }
   return words;
 }
 
@@ -245,6 +254,77 @@ TEST(PicturePrinting, NoPrinterAndNoFileWithoutDialogPrintsNothing) {
   TPrinter printer;
   TBmpPrintOut printout("Nichts", nullptr);
   EXPECT_FALSE(printer.Print(nullptr, printout, false));
+}
+
+// ---- text file printouts ----
+
+std::vector<Word> PrintText(const TempDir& dir, TZAVPrintOut& printout) {
+  const std::filesystem::path pdf = dir.Path() / "text.pdf";
+  TPrinter printer;
+  printer.SetOutputFileName(pdf.string());
+  EXPECT_TRUE(printer.Print(nullptr, printout, false));
+  EXPECT_FALSE(printout.HasPage(2));
+  return PageWords(pdf);
+}
+
+TEST(TextPrinting, EmptyFileWithFooterPrintsPageOne) {
+  TempDir dir;
+  const auto file = dir.Write("leer.txt", "");
+  TZAVPrintOut printout("Leer", 0, 0, dir.Win("leer.txt").c_str());
+  printout.ShowFooter(true);
+  const std::vector<Word> words = PrintText(dir, printout);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "-1-");
+  EXPECT_EQ(words[0].page, 1);
+}
+
+TEST(TextPrinting, MissingFileOrNoBodyPrintsNoLines) {
+  TempDir dir;
+  dir.Write("da.txt", "Zeile\n");
+  for (const auto& [name, noBody] : {std::pair{"fehlt.txt", 0}, std::pair{"da.txt", 1}}) {
+    TZAVPrintOut printout("Nichts", 0, noBody, dir.Win(name).c_str());
+    printout.ShowFooter(true);
+    EXPECT_TRUE(PrintText(dir, printout).empty()) << name;
+  }
+}
+
+TEST(TextPrinting, LongFileRunsOverPagesWithHeaderAndNumbers) {
+  TempDir dir;
+  std::string text;
+  for (int i = 1; i <= 120; ++i) text += "Zeile" + std::to_string(i) + "\r\n";
+  dir.Write("lang.txt", text);
+  TZAVPrintOut printout("Lang", 0, 0, dir.Win("lang.txt").c_str());
+  printout.ShowHeader(true);
+  printout.ShowFooter(true);
+  printout.SetHeaderText("Kopf");
+  printout.SetHeaderAlignment(0);
+  const std::vector<Word> words = PrintText(dir, printout);
+
+  const TRect body = printout.GetBody();
+  int lines = 0, lastPage = 0, lastLine = 0;
+  std::vector<std::string> footers;
+  for (const Word& w : words) {
+    if (w.text.rfind("Zeile", 0) == 0) {
+      const int n = std::stoi(w.text.substr(5));
+      EXPECT_EQ(n, lastLine + 1);  // in order, none lost at a page break
+      lastLine = n;
+      ++lines;
+      EXPECT_NEAR(w.xMin, PdfUnits(body.left), 2) << w.text;
+      EXPECT_LT(w.yMax, PdfUnits(body.bottom) + 1) << w.text;
+    } else if (w.text == "Kopf") {
+      // Left-aligned at the margin of the printable area, which starts at
+      // the printing offset; body lines count their x from the paper.
+      EXPECT_GE(w.xMin, PdfUnits(body.left) - 1);
+      EXPECT_LT(w.xMin, PdfUnits(body.left) + 20);
+    } else {
+      footers.push_back(w.text);
+    }
+    lastPage = std::max(lastPage, w.page);
+  }
+  EXPECT_EQ(lines, 120);
+  ASSERT_GE(lastPage, 2);
+  ASSERT_EQ(footers.size(), static_cast<std::size_t>(lastPage));
+  for (int p = 1; p <= lastPage; ++p) EXPECT_EQ(footers[p - 1], "-" + std::to_string(p) + "-");
 }
 
 }  // namespace
