@@ -7,6 +7,7 @@
 
 #include "pictures/dib_draw.h"
 #include "pictures/picture_loader.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/message_box.h"
 
@@ -588,4 +589,128 @@ HGLOBAL ReduceColors(HGLOBAL dib24, int bits, int options) {
     }
   if (dither) GlobalFree(work);
   return block;
+}
+
+// ---- run-length pictures ----
+
+HGLOBAL ExpandRleDib(HGLOBAL dib) {
+  if (!dib || GlobalSize(dib) < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  if (h->biSize != 40 || h->biCompression == BI_RGB || h->biWidth <= 0 || h->biHeight <= 0) return nullptr;
+  const bool rle8 = h->biBitCount == 8;
+  const std::size_t colours = HeaderColorCount(h);
+  const std::size_t start = sizeof *h + colours * 4;
+  if (colours > 256 || start > GlobalSize(dib)) return nullptr;
+  const BYTE* in = reinterpret_cast<const BYTE*>(h) + start;
+  const std::size_t inSize = GlobalSize(dib) - start;
+  DibView out;
+  HGLOBAL block = NewDib(h->biWidth, h->biHeight, h->biBitCount, colours, out);
+  if (!block) return nullptr;
+  out.header->biXPelsPerMeter = h->biXPelsPerMeter;
+  out.header->biYPelsPerMeter = h->biYPelsPerMeter;
+  std::copy_n(reinterpret_cast<const RGBQUAD*>(h + 1), colours, out.table);
+  const LONG width = h->biWidth, height = h->biHeight;
+  auto put = [&](LONG x, LONG y, BYTE value) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    BYTE* row = out.bits + y * out.row;
+    if (rle8) row[x] = value;
+    else row[x / 2] = static_cast<BYTE>(x % 2 ? (row[x / 2] & 0xF0) | (value & 0x0F)
+                                               : (row[x / 2] & 0x0F) | (value << 4));
+  };
+  std::size_t i = 0;
+  LONG x = 0, y = 0;
+  while (i + 1 < inSize && y < height) {
+    const BYTE n = in[i], value = in[i + 1];
+    i += 2;
+    if (n > 0) {
+      for (int k = 0; k < n; ++k)
+        put(x++, y, rle8 ? value : static_cast<BYTE>(k % 2 ? value & 0x0F : value >> 4));
+    } else if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (i + 1 >= inSize) break;
+      x += in[i];
+      y += in[i + 1];
+      i += 2;
+    } else {
+      const std::size_t bytes = rle8 ? value : (value + 1) / 2;
+      if (i + bytes > inSize) break;
+      for (int k = 0; k < value; ++k) {
+        const BYTE b = rle8 ? in[i + k] : in[i + k / 2];
+        put(x++, y, rle8 ? b : static_cast<BYTE>(k % 2 ? b & 0x0F : b >> 4));
+      }
+      i += (bytes + 1) & ~std::size_t(1);
+    }
+  }
+  return block;
+}
+
+// ---- device-dependent bitmaps ----
+
+HBITMAP DibToBitmap(HGLOBAL dib, HPALETTE) {
+  DibView v(dib);
+  if (!v.header) return nullptr;
+  HGLOBAL copy = CopyGlobalBlock(dib);
+  if (!copy) return nullptr;
+  const TDib picture(copy);
+  return new TBitmap(picture);
+}
+
+HGLOBAL BitmapToDib(HBITMAP bitmap, HPALETTE palette, int bits, DWORD compression) {
+  if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return nullptr;
+  if (bits == 0) bits = 32;
+  if (compression != BI_RGB) return nullptr;  // the size of a compressed picture is unknown here
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return nullptr;
+  if (!palette) palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  std::vector<PALETTEENTRY> entries;
+  if (bits <= 8) {
+    entries.resize(std::min<std::size_t>(GetPaletteEntries(palette, 0, 0, nullptr), std::size_t{1} << bits));
+    if (entries.empty()) return nullptr;
+    GetPaletteEntries(palette, 0, static_cast<UINT>(entries.size()), entries.data());
+  }
+  const QImage& image = bitmap->Image();
+  const LONG width = image.width(), height = image.height();
+  DibView out;
+  HGLOBAL block = NewDib(width, height, static_cast<WORD>(bits), entries.size(), out);
+  if (!block) return nullptr;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    out.table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+  for (LONG y = 0; y < height; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(height - 1 - y));
+    BYTE* row = out.bits + y * out.row;
+    for (LONG x = 0; x < width; ++x) {
+      const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+      if (bits == 24 || bits == 32) {
+        BYTE* p = row + x * (bits / 8);
+        p[0] = BYTE(b);
+        p[1] = BYTE(g);
+        p[2] = BYTE(r);
+        continue;
+      }
+      const int index = Nearest(out.table, static_cast<int>(entries.size()), r, g, b);
+      if (bits == 8) row[x] = BYTE(index);
+      else if (bits == 4) row[x / 2] |= static_cast<BYTE>(x % 2 ? index : index << 4);
+      else if (index) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  return block;
+}
+
+bool StretchDibToDC(HDC dc, HGLOBAL dib, HPALETTE palette, int x, int y, int width, int height) {
+  if (!dc || !dib) return false;
+  HGLOBAL copy = CopyGlobalBlock(dib);
+  if (!copy) return false;
+  const TDib picture(copy);
+  if (!picture.IsOK()) return false;
+  HPALETTE old = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
+  if (palette) dc->RealizePalette();
+  const int oldMode = dc->SetStretchBltMode(COLORONCOLOR);
+  dc->StretchDIBits(TRect(x, y, x + width, y + height), TRect(0, 0, picture.Width(), std::abs(picture.Height())),
+                    picture);
+  dc->SetStretchBltMode(oldMode);
+  if (palette) SelectPalette(dc, old, FALSE);
+  return true;
 }

@@ -51,3 +51,15 @@ constexpr int kReduceDither = 0x1;
 constexpr int kReduceMedianCut = 0x2;
 // An 8-bit picture with 2^bits colours learnt from the 24-bit source.
 HGLOBAL ReduceColors(HGLOBAL dib24, int bits, int options);
+
+// An uncompressed copy of an RLE8 or RLE4 picture; runs that would leave
+// the picture are cut at its edge.
+HGLOBAL ExpandRleDib(HGLOBAL dib);
+
+// A screen-compatible bitmap of the picture (the caller owns it).
+HBITMAP DibToBitmap(HGLOBAL dib, HPALETTE palette);
+// A packed DIB of the bitmap; bits 0 takes the bitmap's own (32). Indexed
+// depths take the palette's nearest entries (the default palette when null).
+HGLOBAL BitmapToDib(HBITMAP bitmap, HPALETTE palette, int bits, DWORD compression);
+// The whole picture stretched into the rectangle.
+bool StretchDibToDC(HDC dc, HGLOBAL dib, HPALETTE palette, int x, int y, int width, int height);

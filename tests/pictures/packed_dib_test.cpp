@@ -208,4 +208,68 @@ TEST(ColourReduction, PopularityAndMedianCut) {
   EXPECT_EQ(DibBitCount(full.h), 8);
 }
 
+// An RLE picture of the given codes behind a header with the table.
+HGLOBAL RleDib(int width, int height, int bits, const std::vector<Rgb>& table, const std::string& codes) {
+  HGLOBAL block = GlobalAlloc(GHND, 40 + table.size() * 4 + codes.size());
+  auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  h->biSize = 40;
+  h->biWidth = width;
+  h->biHeight = height;
+  h->biPlanes = 1;
+  h->biBitCount = static_cast<WORD>(bits);
+  h->biCompression = bits == 8 ? BI_RLE8 : BI_RLE4;
+  h->biSizeImage = static_cast<DWORD>(codes.size());
+  h->biClrUsed = static_cast<DWORD>(table.size());
+  auto* q = reinterpret_cast<RGBQUAD*>(h + 1);
+  for (std::size_t i = 0; i < table.size(); ++i) q[i] = RGBQUAD{BYTE(table[i].b), BYTE(table[i].g), BYTE(table[i].r), 0};
+  std::memcpy(q + table.size(), codes.data(), codes.size());
+  return block;
+}
+
+TEST(DibRunLength, RunsDeltasAndAbsoluteRunsStayInsideThePicture) {
+  const std::vector<Rgb> table{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+  // Row 0: a run of 3 ones, then the absolute run 2, 3, 2 (padded) of which
+  // only the first pixel fits; the line ends. Row 1: a delta of one pixel,
+  // a run of 9 twos that overhangs the 4-pixel row, a delta far outside,
+  // a run there, and the end.
+  const std::string codes("\x03\x01" "\x00\x03\x02\x03\x02\x00" "\x00\x00"
+                          "\x00\x02\x01\x00" "\x09\x02" "\x00\x02\x7F\x7F" "\x05\x01" "\x00\x01",
+                          24);
+  Block rle(RleDib(4, 3, 8, table, codes));
+  Block flat(ExpandRleDib(rle.h));
+  ASSERT_NE(flat.h, nullptr);
+  EXPECT_EQ(Header(flat.h)->biCompression, static_cast<DWORD>(BI_RGB));
+  EXPECT_EQ(Header(flat.h)->biSizeImage, 12u);
+  EXPECT_EQ(Header(flat.h)->biClrUsed, 4u);
+  const BYTE* bits = Bits(flat.h);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bits), 12),
+            std::string("\x01\x01\x01\x02\x00\x02\x02\x02\x00\x00\x00\x00", 12));
+
+  // RLE4: a run alternates the nibbles, high first.
+  Block rle4(RleDib(5, 1, 4, table, std::string("\x05\x12\x00\x01", 4)));
+  Block flat4(ExpandRleDib(rle4.h));
+  ASSERT_NE(flat4.h, nullptr);
+  EXPECT_EQ(Bits(flat4.h)[0], 0x12);
+  EXPECT_EQ(Bits(flat4.h)[1], 0x12);
+  EXPECT_EQ(Bits(flat4.h)[2], 0x10);
+
+  Block plain(MakeDib(1, 1, 8, table, {{1, 0, 0}}));
+  EXPECT_EQ(ExpandRleDib(plain.h), nullptr);
+}
+
+TEST(DibBitmaps, ThereAndBackKeepsThePixels) {
+  Block dib(MakeDib(3, 2, 24, {}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}}));
+  HBITMAP bitmap = DibToBitmap(dib.h, nullptr);
+  ASSERT_NE(bitmap, nullptr);
+  Block back(BitmapToDib(bitmap, nullptr, 24, BI_RGB));
+  ASSERT_NE(back.h, nullptr);
+  ASSERT_EQ(GlobalSize(back.h), GlobalSize(dib.h));
+  EXPECT_EQ(std::memcmp(Bits(back.h), Bits(dib.h), 2 * DibRowBytes(3, 24)), 0);
+  Block mono(BitmapToDib(bitmap, nullptr, 1, BI_RGB));
+  ASSERT_NE(mono.h, nullptr);
+  EXPECT_EQ(DibBitCount(mono.h), 1);
+  EXPECT_EQ(BitmapToDib(bitmap, nullptr, 8, BI_RLE8), nullptr);
+  DeleteObject(bitmap);
+}
+
 }  // namespace
