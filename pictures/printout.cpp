@@ -175,6 +175,80 @@ void TBasePrintOut::PrintPageFrame() {
   ++PageNumber;
 }
 
+// ---- text helpers ----
+
+double TBasePrintOut::TextHeight(bool externalLeading) const {
+  if (!dc_) return 0;
+  TEXTMETRIC tm;
+  dc_->GetTextMetrics(tm);
+  return (tm.tmHeight + (externalLeading ? tm.tmExternalLeading : 0)) / page_.scaleY;
+}
+
+double TBasePrintOut::TextWidth(const std::string& text) const {
+  if (!dc_ || text.empty()) return 0;
+  if (PlainTextExtents) return dc_->GetTextExtent(text).cx / page_.scaleX;
+  // Tabs go to the next of the three stops (points), past them one stop on.
+  double x = 0;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t tab = text.find('\t', from);
+    const std::string piece = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    x += dc_->GetTextExtent(piece).cx / page_.scaleX;
+    if (tab == std::string::npos) break;
+    double next = 0;
+    for (int i = 0; i < TabStopCount && !next; ++i)
+      if (TabStops[i] > x) next = TabStops[i];
+    if (!next) next = x + TabStops[0];
+    x = next;
+    from = tab + 1;
+  }
+  return x;
+}
+
+void TBasePrintOut::WrapParagraph(std::string paragraph, double maxWidth) {
+  for (;;) {
+    const std::size_t lead = paragraph.find_first_not_of(' ');
+    paragraph.erase(0, lead == std::string::npos ? paragraph.size() : lead);
+    if (paragraph.empty() || TextWidth(paragraph) <= maxWidth) {
+      lines_.push_back(paragraph);
+      return;
+    }
+    std::size_t fits = 0;
+    while (fits < paragraph.size() && TextWidth(paragraph.substr(0, fits + 1)) <= maxWidth) ++fits;
+    std::size_t end;
+    if (paragraph[fits] == ' ') {
+      end = fits;  // the break falls on a space
+    } else {
+      const std::size_t space = paragraph.rfind(' ', fits ? fits - 1 : 0);
+      if (space == std::string::npos || fits == 0) {
+        lines_.push_back(paragraph);  // nowhere to break
+        return;
+      }
+      end = space;
+    }
+    std::string line = paragraph.substr(0, end);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines_.push_back(line);
+    paragraph.erase(0, end);
+  }
+}
+
+const std::vector<std::string>& TBasePrintOut::WrapText(const std::string& text, double maxWidth) {
+  lines_.clear();
+  std::string paragraph;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      WrapParagraph(paragraph, maxWidth);
+      paragraph.clear();
+      continue;
+    }
+    paragraph += c == '\t' && PlainTextExtents ? ' ' : c;
+  }
+  WrapParagraph(paragraph, maxWidth);
+  return lines_;
+}
+
 // ---- TBmpPrintOut ----
 
 TBmpPrintOut::TBmpPrintOut(const char* title, const TDib* picture) : TBasePrintOut(title) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/print_settings.h"
 #include "platform/dib.h"
@@ -76,6 +77,13 @@ class TBasePrintOut : public TPrintout {
   void SetInfo(const TBasePrintOutInfo& info) { Info = info; }
   const TBasePrintOutInfo& GetInfo() const { return Info; }
   const TPrintPage& GetPage() const { return page_; }
+
+  // Text measures of the DC's current font, in points.
+  double TextHeight(bool externalLeading) const;
+  double TextWidth(const std::string& text) const;
+  // Wraps the text into lines of at most maxWidth points; the lines stay
+  // in the printout until the next call.
+  const std::vector<std::string>& WrapText(const std::string& text, double maxWidth);
   int GetPageNumber() const { return PageNumber; }
 
  protected:
@@ -97,6 +105,9 @@ class TBasePrintOut : public TPrintout {
   TBasePrintOutInfo Info;
 
  private:
+  void WrapParagraph(std::string paragraph, double maxWidth);
+
+  std::vector<std::string> lines_;
   void PrintMarginText(const std::string& text, const TChooseFontDialog::TData& font, int alignment, double space,
                        double originY);
 

@@ -256,6 +256,42 @@ TEST(PicturePrinting, NoPrinterAndNoFileWithoutDialogPrintsNothing) {
   EXPECT_FALSE(printer.Print(nullptr, printout, false));
 }
 
+// Wraps texts in a monospaced font while its page prints.
+class WrappingPrintOut : public TBmpPrintOut {
+ public:
+  WrappingPrintOut() : TBmpPrintOut("Umbruch", nullptr) {}
+  void PrintPage(int page, TRect& rect, unsigned flags) override {
+    TFont font("Liberation Mono", 60);
+    GetDC()->SelectObject(font);
+    const double w = TextWidth("x");
+    EXPECT_NEAR(TextWidth("xxxx"), 4 * w, 1);
+    EXPECT_GT(TextHeight(false), 0);
+    for (const auto& [text, want] : cases) got.push_back(WrapText(text, 10.5 * w));
+    GetDC()->RestoreFont();
+    TBmpPrintOut::PrintPage(page, rect, flags);
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> cases;
+  std::vector<std::vector<std::string>> got;
+};
+
+TEST(PrintText, WrapsAtTheLastSpaceThatFits) {
+  TempDir dir;
+  TPrinter printer;
+  printer.SetOutputFileName((dir.Path() / "umbruch.pdf").string());
+  WrappingPrintOut printout;
+  printout.cases = {
+      {"Ein langes Wort hier", {"Ein langes", "Wort hier"}},  // the break falls on the space
+      {"Dies ist ein Satz", {"Dies ist", "ein Satz"}},
+      {"Donaudampfschiff faehrt", {"Donaudampfschiff faehrt"}},  // no space to break at
+      {"a  \r\n\r\n   b\tc", {"a  ", "", "b c"}},
+      {"kurz", {"kurz"}},
+  };
+  ASSERT_TRUE(printer.Print(nullptr, printout, false));
+  ASSERT_EQ(printout.got.size(), printout.cases.size());
+  for (std::size_t i = 0; i < printout.cases.size(); ++i)
+    EXPECT_EQ(printout.got[i], printout.cases[i].second) << printout.cases[i].first;
+}
+
 // ---- text file printouts ----
 
 std::vector<Word> PrintText(const TempDir& dir, TZAVPrintOut& printout) {
