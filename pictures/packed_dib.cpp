@@ -10,10 +10,24 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/message_box.h"
+#include "platform/window/messages.h"
+#include "platform/window/user.h"
 
 namespace {
 
 constexpr WORD kBmpMagic = 19778;  // "BM"
+
+// The wait cursor while a long operation runs.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
 constexpr int kCells = 32768;
 
 // A locked view of a packed DIB whose header, table and bits lie inside
@@ -250,6 +264,7 @@ bool IsBmpFile(const char* path) {
 }
 
 HGLOBAL ReadDibFile(const char* path) {
+  const WaitCursor wait;
   std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f) return nullptr;
   HGLOBAL block = nullptr;
@@ -326,6 +341,7 @@ bool WriteDibFile(const char* path, HGLOBAL dib) {
 // ---- grey ----
 
 HGLOBAL MakeGreyDib(HGLOBAL dib) {
+  const WaitCursor wait;
   DibView src(dib);
   if (!src.header || src.header->biCompression != BI_RGB) return nullptr;
   if (src.header->biBitCount == 24) {
@@ -459,6 +475,7 @@ HGLOBAL Expand1To24(HGLOBAL dib) { return Chain(dib, Expand1To8, Expand8To24); }
 // ---- reduction ----
 
 HGLOBAL DitherTo2Colors(HGLOBAL dib24) {
+  const WaitCursor wait;
   DibView src(dib24);
   if (!src.Uncompressed(24)) return nullptr;
   DibView out;
@@ -484,6 +501,7 @@ HGLOBAL DitherTo16Colors(HGLOBAL dib24) {
                                         {128, 0, 0},     {128, 0, 128},   {128, 128, 0}, {128, 128, 128},
                                         {192, 192, 192}, {0, 0, 255},     {0, 255, 0},   {0, 255, 255},
                                         {255, 0, 0},     {255, 0, 255},   {255, 255, 0}, {255, 255, 255}};
+  const WaitCursor wait;
   DibView src(dib24);
   if (!src.Uncompressed(24)) return nullptr;
   DibView out;
@@ -535,6 +553,7 @@ HGLOBAL ReduceTo256(HGLOBAL dib, bool grey) {
 }
 
 HGLOBAL ReduceColors(HGLOBAL dib24, int bits, int options) {
+  const WaitCursor wait;
   if (bits < 0 || bits > 8) return nullptr;
   DibView check(dib24);
   if (!check.Uncompressed(24)) return nullptr;
@@ -594,6 +613,7 @@ HGLOBAL ReduceColors(HGLOBAL dib24, int bits, int options) {
 // ---- run-length pictures ----
 
 HGLOBAL ExpandRleDib(HGLOBAL dib) {
+  const WaitCursor wait;
   if (!dib || GlobalSize(dib) < sizeof(BITMAPINFOHEADER)) return nullptr;
   const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
   if (h->biSize != 40 || h->biCompression == BI_RGB || h->biWidth <= 0 || h->biHeight <= 0) return nullptr;
