@@ -10,6 +10,12 @@
 #include "platform/text_codec.h"
 #include "platform/window/window.h"
 
+namespace {
+
+constexpr int kMaxResolution = 600;
+
+}  // namespace
+
 // ---- printer device context ----
 
 TPrinterDC::TPrinterDC(QPrinter& printer) : printer_(printer), painter_(std::make_unique<QPainter>()) {
@@ -93,6 +99,9 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
   } else if (!HasSystemPrinter() && !prompt) {
     return false;  // nowhere to print without asking
   }
+  // Pictures are stretched in memory at device size: PDF output's 1200 dpi
+  // would make a full page over 500 MB, so 600 dpi at most.
+  if (resolution_ <= 0 && printer.resolution() > kMaxResolution) printer.setResolution(kMaxResolution);
   if (prompt) {
     // Without a system printer Qt's dialog offers printing into a PDF file.
     QPrintDialog dialog(&printer, parent ? parent->Widget() : nullptr);

@@ -8,7 +8,10 @@
 #include <regex>
 #include <sstream>
 
+#include "pictures/picture_printing.h"
+#include "pictures/print_dialog.h"
 #include "pictures/printout.h"
+#include "platform/window/dialog_answers.h"
 #include "pictures/text_printout.h"
 #include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
@@ -247,6 +250,32 @@ TEST(PicturePrinting, TextsThatDoNotFitTheirMarginAreLeftOut) {
   const std::vector<Word> words = PageWords(pdf);
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].text, "-1-");
+}
+
+TEST(PicturePrinting, SetUpThenPrintOnlyOnOk) {
+  TempDir dir;
+  const std::filesystem::path pdf = dir.Path() / "aktion.pdf";
+  TPrinter printer;
+  printer.SetOutputFileName(pdf.string());
+  TDib picture = RedPicture(40, 40);
+  TBasePrintOutInfo settings;
+  platform::DialogAnswers answers;
+  answers.Answer("IDD_BMP_PRINT").Press(IDCANCEL);
+  answers.Answer("IDD_BMP_PRINT")
+      .SetText(TBasePrintInfoDialog::kTitle, "Aktion")
+      .Check(TBasePrintInfoDialog::kShowTitle)
+      .SetText(TBasePrintInfoDialog::kTop, "30")
+      .Press(IDOK);
+  EXPECT_FALSE(PrintPictureWithSetup(nullptr, settings, picture.Handle(), "Bild", false, &printer));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  ASSERT_TRUE(PrintPictureWithSetup(nullptr, settings, picture.Handle(), "Bild", false, &printer));
+  EXPECT_EQ(settings.Title, "Aktion");
+  const std::vector<Word> words = PageWords(pdf);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "Aktion");
+  const Ppm ppm = RenderPage(pdf, 30);
+  // The square picture fills the printable width's centre.
+  EXPECT_TRUE(ppm.IsColour(ppm.width / 2, ppm.height / 2, 255, 0, 0));
 }
 
 TEST(PicturePrinting, NoPrinterAndNoFileWithoutDialogPrintsNothing) {
