@@ -1,5 +1,6 @@
 #include "base/field_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -57,6 +58,63 @@ std::uint64_t THandleBytes::Remaining() const {
 std::int64_t THandleBytes::Position() const { return platform::FileSeek(handle_, 0, platform::kSeekCurrent); }
 bool THandleBytes::Seek(std::int64_t position) {
   return position >= 0 && platform::FileSeek(handle_, position, platform::kSeekBegin) == position;
+}
+
+TBufferedHandleBytes::TBufferedHandleBytes(int handle, std::size_t blockSize)
+    : handle_(handle), blockSize_(blockSize ? blockSize : kDefaultBlock) {
+  position_ = platform::FileSeek(handle_, 0, platform::kSeekCurrent);
+  Refresh();
+}
+
+TBufferedHandleBytes::~TBufferedHandleBytes() { SyncPosition(); }
+
+void TBufferedHandleBytes::Refresh() {
+  block_.clear();
+  blockStart_ = 0;
+  length_ = platform::FileLength(handle_);
+}
+
+bool TBufferedHandleBytes::SyncPosition() {
+  return position_ >= 0 && platform::FileSeek(handle_, position_, platform::kSeekBegin) == position_;
+}
+
+std::uint64_t TBufferedHandleBytes::Remaining() const {
+  return (position_ < 0 || length_ < 0 || length_ < position_) ? 0 : static_cast<std::uint64_t>(length_ - position_);
+}
+
+bool TBufferedHandleBytes::Seek(std::int64_t position) {
+  if (position < 0) return false;
+  position_ = position;
+  return true;
+}
+
+bool TBufferedHandleBytes::Get(void* data, std::size_t count) {
+  if (position_ < 0) return false;
+  auto* out = static_cast<std::uint8_t*>(data);
+  // The part that lies in the buffer already.
+  if (position_ >= blockStart_ && position_ < blockStart_ + static_cast<std::int64_t>(block_.size())) {
+    const std::size_t at = static_cast<std::size_t>(position_ - blockStart_);
+    const std::size_t n = std::min(count, block_.size() - at);
+    std::memcpy(out, block_.data() + at, n);
+    out += n;
+    count -= n;
+    position_ += static_cast<std::int64_t>(n);
+  }
+  if (count == 0) return true;
+  if (count >= blockSize_) {
+    const long got = platform::FileReadAt(handle_, out, count, position_);
+    if (got != static_cast<long>(count)) return false;
+    position_ += got;
+    return true;
+  }
+  block_.resize(blockSize_);
+  const long got = platform::FileReadAt(handle_, block_.data(), blockSize_, position_);
+  block_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  blockStart_ = position_;
+  if (block_.size() < count) return false;
+  std::memcpy(out, block_.data(), count);
+  position_ += static_cast<std::int64_t>(count);
+  return true;
 }
 
 bool TMemStreamBytes::Put(const void* data, std::size_t count) {

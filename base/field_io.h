@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/choose_font.h"
 #include "platform/dib.h"
@@ -65,6 +66,42 @@ class THandleBytes : public TByteSink, public TByteSource {
 
  private:
   int handle_;
+};
+
+// Reads a low-level file handle through a block buffer, for a run of
+// reads (a page of a book) that would otherwise cost system calls for each
+// field. It starts at the handle's position and keeps its own; the handle's
+// position is set to it again by SyncPosition and on destruction. The file
+// length and the buffered bytes are taken as they were: while the source
+// lives nothing may write the file, or Refresh must be called after.
+class TBufferedHandleBytes : public TByteSource {
+ public:
+  static constexpr std::size_t kDefaultBlock = 65536;
+
+  explicit TBufferedHandleBytes(int handle, std::size_t blockSize = kDefaultBlock);
+  ~TBufferedHandleBytes() override;
+  TBufferedHandleBytes(const TBufferedHandleBytes&) = delete;
+  TBufferedHandleBytes& operator=(const TBufferedHandleBytes&) = delete;
+
+  bool Get(void* data, std::size_t count) override;
+  std::uint64_t Remaining() const override;
+  std::int64_t Position() const override { return position_; }
+  bool Seek(std::int64_t position) override;
+
+  // The file length when the source started or was refreshed; -1 when the
+  // handle could not tell.
+  std::int64_t Length() const { return length_; }
+  // Drops the buffer and takes the file length again.
+  void Refresh();
+  bool SyncPosition();
+
+ private:
+  int handle_;
+  std::size_t blockSize_;
+  std::int64_t position_ = -1;
+  std::int64_t length_ = -1;
+  std::vector<std::uint8_t> block_;
+  std::int64_t blockStart_ = 0;  // file offset of block_[0]
 };
 
 class TMemStreamBytes : public TByteSink, public TByteSource {

@@ -419,11 +419,29 @@ class TObjectManager {
   bool WriteObjectEntry(TFieldWriter& writer, TObjectInfo& info, TData* data, bool withHeader);
   TKeptObject* FindKept(std::int32_t id);
   bool IdInUse(std::int32_t id) const;
+  // While one lives, the readers of BookFile share a block buffer over it
+  // (the page load, the shared lists); BookFile is not written meanwhile.
+  class TBufferedBookRead {
+   public:
+    explicit TBufferedBookRead(TObjectManager& manager);
+    ~TBufferedBookRead();
+    TBufferedBookRead(const TBufferedBookRead&) = delete;
+    TBufferedBookRead& operator=(const TBufferedBookRead&) = delete;
+
+   private:
+    TObjectManager& manager_;
+    std::unique_ptr<TBufferedHandleBytes> source_;
+  };
+  // A reader of BookFile at its position, through the buffer when one is set.
+  TFieldReader BookReader();
+  void SeekBookToEnd(TFieldReader& reader);
   std::int64_t FileLength() const;
   // Seeks to an offset at which `need` bytes lie inside the file.
   bool SeekInside(TFieldReader& reader, std::int64_t offset, std::uint64_t need) const;
   void ReadPageSections(TFieldReader& reader, std::int32_t directoryOffset, bool& ok);
   void ConvertLegacyMenuPositions();
+
+  TBufferedHandleBytes* bufferedBook_ = nullptr;
 };
 
 // The program's off-screen page bitmap: made at first use at least as

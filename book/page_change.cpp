@@ -103,7 +103,8 @@ bool TBookStruct::PagePasswordGiven(std::int32_t index, std::int32_t pageId) {
   if (!IsFileNewerThan(3, 1)) return true;
   TPageHeader header;
   if (!manager->ReadPageHeader(offset, header) || header.DirectoryOffset < 0) return true;
-  TFieldReader reader(*BookFile);
+  TBufferedHandleBytes source(BookFile->GetHandle());
+  TFieldReader reader(source);
   TSectionDirectory directory;
   if (!reader.SeekTo(header.DirectoryOffset) || !ReadSectionDirectory(directory, reader)) return true;
   const std::int32_t part = directory[TSectionDirectory::kPageOptions];

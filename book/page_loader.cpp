@@ -88,31 +88,36 @@ void TObjectManager::ReadPageSections(TFieldReader& r, std::int32_t directoryOff
 
 bool TObjectManager::LoadPage(std::int32_t pageOffset, TPageHeader* headerOut, const TObjectZoom* zoom) {
   if (!BookFile || !BookFile->IsOpen()) return false;
-  TPageHeader read;
-  if (!ReadPageHeader(pageOffset, read)) return false;
-  (headerOut ? *headerOut : PageHeader) = read;
-  if (!ReadRecordAt(read.BackgroundOffset, PageBackground) || !ReadIdListAt(read.HiddenIdsOffset, HiddenIds) ||
-      !ReadObjectInfoAt(read.PageInfoOffset, PageInfo))
-    return false;
-  TFieldReader reader(*BookFile);
-  if (BookFileNewerThan(2, 7)) {
-    if (!PageDatabase.Read(reader)) return false;
-    if (TPageDatabaseLink* link = PageDatabaseLink()) link->OpenPageDatabase(*this, PageDatabase);
-  }
-  if (!LoadPageObjects(read.ObjectListOffset, read.ObjectCount, nullptr, true, zoom)) return false;
-  if (!ReloadObjectData(read.DataListOffset, read.DataCount, nullptr, true, zoom != nullptr)) return false;
-
-  SectionDirectory.Reset();
-  if (BookFileNewerThan(2, 6)) {
-    if (read.DirectoryOffset == -1) {
-      ClearPageActions();
-    } else if (!SeekInside(reader, read.DirectoryOffset, 24) || !ReadSectionDirectory(SectionDirectory, reader)) {
+  // The page's records are read through one buffer, the bars and hooks after.
+  const bool recordsRead = [&] {
+    const TBufferedBookRead buffered(*this);
+    TPageHeader read;
+    if (!ReadPageHeader(pageOffset, read)) return false;
+    (headerOut ? *headerOut : PageHeader) = read;
+    if (!ReadRecordAt(read.BackgroundOffset, PageBackground) || !ReadIdListAt(read.HiddenIdsOffset, HiddenIds) ||
+        !ReadObjectInfoAt(read.PageInfoOffset, PageInfo))
       return false;
+    TFieldReader reader = BookReader();
+    if (BookFileNewerThan(2, 7)) {
+      if (!PageDatabase.Read(reader)) return false;
+      if (TPageDatabaseLink* link = PageDatabaseLink()) link->OpenPageDatabase(*this, PageDatabase);
     }
-  }
-  bool ok = true;
-  ReadPageSections(reader, read.DirectoryOffset, ok);
-  if (!ok) return false;
+    if (!LoadPageObjects(read.ObjectListOffset, read.ObjectCount, nullptr, true, zoom)) return false;
+    if (!ReloadObjectData(read.DataListOffset, read.DataCount, nullptr, true, zoom != nullptr)) return false;
+
+    SectionDirectory.Reset();
+    if (BookFileNewerThan(2, 6)) {
+      if (read.DirectoryOffset == -1) {
+        ClearPageActions();
+      } else if (!SeekInside(reader, read.DirectoryOffset, 24) || !ReadSectionDirectory(SectionDirectory, reader)) {
+        return false;
+      }
+    }
+    bool ok = true;
+    ReadPageSections(reader, read.DirectoryOffset, ok);
+    return ok;
+  }();
+  if (!recordsRead) return false;
 
   if (!DesignMode) {
     if (TPageBarsBuilder* bars = PageBarsBuilder()) {

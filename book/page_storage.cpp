@@ -31,7 +31,29 @@ void ApplyZoom(TRect& rect, const TObjectZoom& zoom) {
 
 }  // namespace
 
+TObjectManager::TBufferedBookRead::TBufferedBookRead(TObjectManager& manager) : manager_(manager) {
+  if (manager_.bufferedBook_ || !manager_.BookFile || !manager_.BookFile->IsOpen()) return;
+  source_ = std::make_unique<TBufferedHandleBytes>(manager_.BookFile->GetHandle());
+  manager_.bufferedBook_ = source_.get();
+}
+
+TObjectManager::TBufferedBookRead::~TBufferedBookRead() {
+  if (source_) manager_.bufferedBook_ = nullptr;
+}
+
+TFieldReader TObjectManager::BookReader() {
+  return bufferedBook_ ? TFieldReader(*bufferedBook_) : TFieldReader(*BookFile);
+}
+
+void TObjectManager::SeekBookToEnd(TFieldReader& reader) {
+  if (bufferedBook_)
+    reader.SeekTo(bufferedBook_->Length());
+  else
+    BookFile->SeekToEnd();
+}
+
 std::int64_t TObjectManager::FileLength() const {
+  if (bufferedBook_) return bufferedBook_->Length();
   return BookFile && BookFile->IsOpen() ? BookFile->Length() : -1;
 }
 
@@ -51,7 +73,7 @@ TKeptObject* TObjectManager::FindKept(std::int32_t id) {
 
 bool TObjectManager::ReadPageHeader(std::int32_t offset, TPageHeader& header) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   TPageHeader read;
   if (!SeekInside(reader, offset, kPageHeaderSize) || !read.Read(reader) || read.Magic != RecordMagic) return false;
   header = read;
@@ -60,19 +82,19 @@ bool TObjectManager::ReadPageHeader(std::int32_t offset, TPageHeader& header) {
 
 bool TObjectManager::ReadRecordAt(std::int32_t offset, TBackground& record) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   return SeekInside(reader, offset, 4) && record.Read(reader) == TReadStatus::Ok;
 }
 
 bool TObjectManager::ReadIdListAt(std::int32_t offset, TLongArray& ids) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   return SeekInside(reader, offset, 2) && ids.Read(reader);
 }
 
 bool TObjectManager::ReadObjectInfoAt(std::int32_t offset, TObjectInfo& info) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   return SeekInside(reader, offset, TObjectInfo::kHeaderSize) && ReadObjectHeaderRecord(reader, info);
 }
 
@@ -126,7 +148,7 @@ bool TObjectManager::ReadObjectEntry(TFieldReader& reader, bool headerOnly, cons
 bool TObjectManager::LoadPageObjects(std::int32_t listOffset, std::int16_t count, std::vector<std::int32_t>* table,
                                      bool create, const TObjectZoom* zoom) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   std::vector<std::int32_t> offsets;
   if (!ReadOffsetTable(reader, listOffset, count, listOffset, offsets)) return false;
   if (create)
@@ -135,14 +157,14 @@ bool TObjectManager::LoadPageObjects(std::int32_t listOffset, std::int16_t count
       if (!ReadObjectEntry(reader, false, zoom)) return false;
     }
   if (table) *table = std::move(offsets);
-  BookFile->SeekToEnd();
+  SeekBookToEnd(reader);
   return true;
 }
 
 bool TObjectManager::ReloadObjectData(std::int32_t listOffset, std::int16_t count, std::vector<std::int32_t>* table,
                                       bool create, bool refresh) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  TFieldReader reader = BookReader();
   std::vector<std::int32_t> offsets;
   if (!ReadOffsetTable(reader, listOffset, count, listOffset, offsets)) return false;
   if (create)
@@ -165,7 +187,7 @@ bool TObjectManager::ReloadObjectData(std::int32_t listOffset, std::int16_t coun
       }
     }
   if (table) *table = std::move(offsets);
-  BookFile->SeekToEnd();
+  SeekBookToEnd(reader);
   return true;
 }
 
@@ -181,7 +203,8 @@ bool ReadSharedHead(TFieldReader& reader, std::uint16_t& count) {
 
 bool TObjectManager::ReadSharedObjects(std::int32_t offset, const TObjectZoom* zoom) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  const TBufferedBookRead buffered(*this);
+  TFieldReader reader = BookReader();
   std::uint16_t count = 0;
   std::vector<std::int32_t> offsets;
   if (!SeekInside(reader, offset, kSharedListHeadSize) || !ReadSharedHead(reader, count) ||
@@ -196,7 +219,8 @@ bool TObjectManager::ReadSharedObjects(std::int32_t offset, const TObjectZoom* z
 
 bool TObjectManager::ReadSharedObjectHeaders(std::int32_t offset) {
   if (!BookFile) return false;
-  TFieldReader reader(*BookFile);
+  const TBufferedBookRead buffered(*this);
+  TFieldReader reader = BookReader();
   std::uint16_t count = 0;
   std::vector<std::int32_t> offsets;
   if (!SeekInside(reader, offset, kSharedListHeadSize) || !ReadSharedHead(reader, count) ||

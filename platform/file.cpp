@@ -119,6 +119,23 @@ long FileRead(int handle, void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
+long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset) {
+  if (offset < 0) return Fail(ERROR_INVALID_PARAMETER);
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(handle, out + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromErrno(errno);
+      return done ? static_cast<long>(done) : -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
 long FileWrite(int handle, const void* buffer, std::size_t count) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;

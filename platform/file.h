@@ -50,6 +50,8 @@ int FileOpen(std::string_view windowsPath, int mode, int share = kShareCompat, i
 // Bytes transferred (fewer at the end of the file), -1 on failure.
 long FileRead(int handle, void* buffer, std::size_t count);
 long FileWrite(int handle, const void* buffer, std::size_t count);
+// Reads at `offset` and leaves the handle's position where it was.
+long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset);
 // The new position, -1 on failure.
 std::int64_t FileSeek(int handle, std::int64_t offset, int origin);
 std::int64_t FileLength(int handle);

@@ -214,6 +214,14 @@ int TDC::DrawText(const char* text, int count, TRect& rect, UINT format) {
       lines.push_back({from, to});
       return;
     }
+    // A paragraph that fits keeps its one line: widths grow with the text,
+    // so no shorter line is measured.
+    if (from < to && s[from] != u' ' && width(from, to) <= limit) {
+      int end = to;
+      while (end > from && s[end - 1] == u' ') --end;
+      lines.push_back({from, end});
+      return;
+    }
     int pos = from;
     do {
       const int lineStart = pos;

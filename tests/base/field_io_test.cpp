@@ -383,3 +383,88 @@ TEST(FieldEncoding, WriterPatchesARecordLength) {
   w.Int32(static_cast<std::int32_t>(end - start));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size()), Le32(12) + Le16(6) + "Inhalt");
 }
+
+// The block buffer must read as the handle itself would: the same bytes,
+// positions and failures, whatever the block size.
+TEST(BufferedHandleReading, ReadsAsTheHandleDoesAcrossBlockEnds) {
+  testsupport::TempDir dir;
+  const std::string content = LongText(100);
+  dir.Write("x.bin", content);
+  struct TStep {
+    std::int64_t seekTo;  // -1: read on
+    std::size_t count;
+  };
+  const TStep steps[] = {{-1, 4},  {-1, 6},  {-1, 1},  {2, 3},   {-1, 20}, {90, 8},
+                         {-1, 3},  {-1, 2},  {40, 0},  {40, 60}, {0, 101}, {5, 95}};
+  for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{64}, std::size_t{4096}}) {
+    SCOPED_TRACE(block);
+    TFile plainFile(dir.Win("x.bin"), TFile::ReadOnly);
+    TFile bufferedFile(dir.Win("x.bin"), TFile::ReadOnly);
+    plainFile.Seek(10);
+    bufferedFile.Seek(10);
+    THandleBytes plain(plainFile.GetHandle());
+    TBufferedHandleBytes buffered(bufferedFile.GetHandle(), block);
+    EXPECT_EQ(buffered.Length(), 100);
+    TFieldReader a(plain), b(buffered);
+    for (const TStep& step : steps) {
+      SCOPED_TRACE(step.seekTo);
+      SCOPED_TRACE(step.count);
+      if (step.seekTo >= 0) {
+        EXPECT_TRUE(a.SeekTo(step.seekTo));
+        EXPECT_TRUE(b.SeekTo(step.seekTo));
+      }
+      std::string x(step.count, '-'), y(step.count, '-');
+      const bool gotA = a.Bytes(x.data(), x.size());
+      EXPECT_EQ(b.Bytes(y.data(), y.size()), gotA);
+      EXPECT_EQ(y, x);
+      EXPECT_EQ(b.Position(), a.Position());
+      EXPECT_EQ(b.Remaining(), a.Remaining());
+      EXPECT_EQ(b.Ok(), a.Ok());
+    }
+  }
+}
+
+TEST(BufferedHandleReading, LeavesTheHandleWhereReadingEnded) {
+  testsupport::TempDir dir;
+  dir.Write("x.bin", Le32(7) + Le16(3) + "abc" + "rest");
+  TFile file(dir.Win("x.bin"), TFile::ReadOnly);
+  {
+    TBufferedHandleBytes source(file.GetHandle(), 4);
+    TFieldReader r(source);
+    std::int32_t n = 0;
+    std::string s;
+    ASSERT_TRUE(r.Int32(n) && r.String(s));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(s, "abc");
+    // The handle itself is not moved until the source is done.
+    EXPECT_EQ(file.Position(), 0);
+  }
+  EXPECT_EQ(file.Position(), 9);
+  // A second source starts where the first one left the handle.
+  TBufferedHandleBytes source(file.GetHandle());
+  char rest[4];
+  ASSERT_TRUE(source.Get(rest, 4));
+  EXPECT_EQ(std::string(rest, 4), "rest");
+  EXPECT_EQ(source.Remaining(), 0u);
+}
+
+TEST(BufferedHandleReading, RefreshSeesWhatWasWrittenMeanwhile) {
+  testsupport::TempDir dir;
+  TFile file(dir.Win("x.bin"), TFile::ReadWrite | TFile::Create);
+  ASSERT_EQ(file.Write("abcd", 4), 4);
+  file.SeekToBegin();
+  TBufferedHandleBytes source(file.GetHandle(), 64);
+  char c = 0;
+  ASSERT_TRUE(source.Get(&c, 1));
+  EXPECT_EQ(c, 'a');
+  // A write through the handle changes the file behind the buffer.
+  ASSERT_EQ(file.Seek(1), 1);
+  ASSERT_EQ(file.Write("XYZW", 4), 4);
+  source.Refresh();
+  EXPECT_EQ(source.Length(), 5);
+  EXPECT_EQ(source.Position(), 1);
+  char rest[4];
+  ASSERT_TRUE(source.Get(rest, 4));
+  EXPECT_EQ(std::string(rest, 4), "XYZW");
+  EXPECT_FALSE(TFieldReader(source).Bytes(&c, 1));
+}

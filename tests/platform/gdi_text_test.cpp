@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -208,6 +209,11 @@ TEST(GdiText, WordBreakAndCalcRect) {
   EXPECT_LE(ink.bottom(), 10 + h);
   EXPECT_GT(ink.bottom(), 10 + h - tm.tmHeight);
   EXPECT_LE(ink.right(), 110);
+
+  // A paragraph that fits stays one line, without its trailing spaces.
+  TRect fits(0, 0, 1000, 0);
+  EXPECT_EQ(c.dc.DrawText("Dies ist   \nein Satz", fits, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+  EXPECT_EQ(fits.Width(), std::max(c.dc.GetTextExtent("Dies ist").cx, c.dc.GetTextExtent("ein Satz").cx));
 
   // Line ends break lines without DT_SINGLELINE; a word longer than the
   // line is broken inside.
