@@ -144,6 +144,12 @@ bool ListWindowSettings::Read(TFile& file) {
   bool ok = in.UInt32(BackColor) && in.UInt32(HighlightColor) && in.UInt32(HighlightTextColor);
   for (std::int16_t& w : ColumnWidths) ok = ok && in.Int16(w);
   for (std::int16_t& a : ColumnAligns) ok = ok && in.Int16(a);
+  // A damaged file cannot make the window draw columns without limit.
+  for (std::int16_t& w : ColumnWidths)
+    w = static_cast<std::int16_t>(
+        std::clamp<int>(w, TListWindowInfo::kMinColumnWidth, TListWindowInfo::kMaxColumnWidth - 1));
+  for (std::int16_t& a : ColumnAligns)
+    if (a < 0 || a > 2) a = 0;
   return ok && in.FontData(FontData);
 }
 

@@ -97,6 +97,23 @@ TEST(ListWindowInfo, TheSettingsFileHas494BytesAndReadsBack) {
   EXPECT_EQ(other.ColumnWidths[0], 123);
   EXPECT_EQ(other.ColumnAligns[99], 2);
   EXPECT_STREQ(other.FontData.LogFont.lfFaceName, "Arial");
+
+  // Widths and alignments out of range, as a damaged file has them.
+  settings.ColumnWidths[1] = -5;
+  settings.ColumnWidths[2] = 30000;
+  settings.ColumnAligns[3] = 7;
+  {
+    TFile file(path, TFile::WriteOnly | TFile::Create | TFile::Truncate);
+    ASSERT_TRUE(settings.Write(file));
+  }
+  {
+    TFile file(path, TFile::ReadOnly);
+    ASSERT_TRUE(back.Read(file));
+  }
+  EXPECT_EQ(back.ColumnWidths[1], 7);
+  EXPECT_EQ(back.ColumnWidths[2], 639);
+  EXPECT_EQ(back.ColumnAligns[3], 0);
+  EXPECT_EQ(back.ColumnWidths[0], 123);
 }
 
 // Counts the pixels of one colour in a bitmap.
