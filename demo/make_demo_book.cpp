@@ -334,8 +334,8 @@ void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
 // choosing one goes there.
 void FillListsPage(TBookWriter& w, const DemoAssets&) {
   w.Objects().PageBackground = ColourBackground(TBackground::kGradientDown, 0x305030, 0xD8E8D8);
-  AddTitle(w, "Listen", "Ein Listenfeld und ein Kombinationsfeld: ihre Eintr\xE4ge sind Seiten des Buches, ein "
-                        "Eintrag f\xFChrt zu seiner Seite.");
+  AddTitle(w, "Listen", "Ein Listenfeld, ein Kombinationsfeld und eine durchsichtige Liste: ihre Eintr\xE4ge "
+                        "sind Seiten des Buches, ein Eintrag f\xFChrt zu seiner Seite.");
   std::vector<std::int32_t> links;
   for (std::int32_t page = kFirstPage; page <= kLastPage; ++page) links.push_back(page);
 
@@ -359,6 +359,17 @@ void FillListsPage(TBookWriter& w, const DemoAssets&) {
   comboRecord->BackColor = RGB(255, 255, 255);
   comboRecord->LoadResources();
   w.AddObject(combo, std::move(comboRecord));
+
+  // Below the combo box a list without a background of its own.
+  TObjectInfo clear;
+  clear.Set(TListItemData::kTransparentType, NextId(w), -1, nullptr);
+  clear.Placement.Rect = TRect(340, 190, 600, 330);
+  auto clearRecord = std::make_unique<TListItemData>();
+  clearRecord->PageLinks = links;
+  InitFontData(clearRecord->Font, PointSizeToFontHeight(110), true, "Arial");
+  clearRecord->Font.Color = RGB(255, 255, 255);
+  clearRecord->LoadResources();
+  w.AddObject(clear, std::move(clearRecord));
   AddText(w, {TRect(40, 350, 600, 400), "Die Eintr\xE4ge zeigen die Namen der Seiten; die Seite, die gerade zu "
                                         "sehen ist, ist ausgew\xE4hlt.", 11, 0x202020});
 }

@@ -5,6 +5,7 @@
 #include "objects/button_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
+#include "objects/list_trans_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
 
@@ -15,4 +16,5 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TBmpContData::kType, NewBmpContObject, CreateBmpContData);
   RegisterObjectKind(TListItemData::kType, CreateListItemObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TComboItemData::kType, CreateComboItemObject, CreateComboItemData, ListPageLoaded);
+  RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
 }
