@@ -47,7 +47,7 @@ class TQTPlayerWndLoader : public TPlayerWndLoader {
   BOOL (*IsQTInstalled)() = nullptr;
   Movie (*CreateMoviepane)(HWND, int, int, int, int, DWORD, int) = nullptr;
   BOOL (*DeleteMoviepane)(Movie) = nullptr;
-  void (*InitQT)() = nullptr;
+  int (*InitQT)() = nullptr;  // the error code, 0 on success
   void (*ExitQT)() = nullptr;
   BOOL (*ShowQTControllerBar)(Movie, BOOL) = nullptr;
   BOOL (*OpenQTMovie)(Movie, const char*) = nullptr;

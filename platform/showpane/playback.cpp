@@ -31,6 +31,7 @@ struct TPlayback::Impl {
   bool pictureShown = true;
   bool barShown = false;
   bool open = false;
+  QSize videoSize;
   long long endMs = -1;
   bool rangeEnded = false;
 
@@ -131,7 +132,27 @@ bool TPlayback::Open(const std::string& path) {
   const auto s = d_->player.mediaStatus();
   d_->open = (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) &&
              d_->player.error() == QMediaPlayer::NoError;
-  if (!d_->open) d_->player.setSource(QUrl());
+  if (!d_->open) {
+    d_->player.setSource(QUrl());
+  } else if (d_->player.hasVideo()) {
+    d_->videoSize = d_->player.metaData().value(QMediaMetaData::Resolution).toSize();
+    QVideoSink* sink = d_->video->videoSink();
+    if (!d_->videoSize.isValid() && sink) {
+      // The size comes with the first picture: let the medium preroll.
+      QEventLoop loop;
+      QTimer timeout;
+      timeout.setSingleShot(true);
+      QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+      QObject::connect(sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& f) {
+        if (f.isValid()) loop.quit();
+      });
+      d_->player.pause();
+      timeout.start(3000);
+      if (!sink->videoFrame().isValid()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+      d_->videoSize = sink->videoFrame().isValid() ? sink->videoFrame().size() : sink->videoSize();
+    }
+    if (!d_->videoSize.isValid() || d_->videoSize.isEmpty()) d_->videoSize = QSize(0, 0);
+  }
   d_->Layout();
   return d_->open;
 }
@@ -140,6 +161,7 @@ void TPlayback::Close() {
   d_->player.stop();
   d_->player.setSource(QUrl());
   d_->open = false;
+  d_->videoSize = QSize(0, 0);
   d_->endMs = -1;
   d_->Layout();
 }
@@ -148,15 +170,7 @@ bool TPlayback::IsOpen() const { return d_->open; }
 bool TPlayback::HasVideo() const { return d_->open && d_->player.hasVideo(); }
 
 QSize TPlayback::VideoSize() const {
-  if (!HasVideo()) return {};
-  QSize size = d_->player.metaData().value(QMediaMetaData::Resolution).toSize();
-  if (size.isEmpty()) {
-    for (const QMediaMetaData& track : d_->player.videoTracks()) {
-      size = track.value(QMediaMetaData::Resolution).toSize();
-      if (!size.isEmpty()) break;
-    }
-  }
-  return size;
+  return HasVideo() ? d_->videoSize : QSize(0, 0);
 }
 
 long long TPlayback::Duration() const { return d_->open ? d_->player.duration() : 0; }

@@ -42,13 +42,17 @@ class TQTMovieWnd : public TWindow {
   TRect movieBox;  // the box the movie had when it was opened, at the origin
   std::string fileName;
   bool controllerVisible = true;
+  bool atEnd = false;  // the movie rests at its end
   std::unique_ptr<platform::TPlayback> playback;
 
   void MakePlayback() {
     if (!ClientWidget()) return;
     playback = std::make_unique<platform::TPlayback>(ClientWidget());
     playback->ShowBar(true);
-    playback->OnEnd = [this] { PostEnd(0); };
+    playback->OnEnd = [this] {
+      atEnd = true;
+      PostEnd(0);
+    };
   }
 
   void PostEnd(WPARAM wParam) {
@@ -58,10 +62,11 @@ class TQTMovieWnd : public TWindow {
   long long Units(long long ms) const { return ms * kTimeScale / 1000; }
   long long Ms(long long units) const { return units * 1000 / kTimeScale; }
   int Duration() const { return open ? static_cast<int>(Units(playback->Duration())) : 0; }
-  int Time() const { return open ? static_cast<int>(Units(playback->Position())) : 0; }
+  int Time() const { return !open ? 0 : atEnd ? Duration() : static_cast<int>(Units(playback->Position())); }
 
   void Close() {
     open = false;
+    atEnd = false;
     if (playback) playback->Close();
     movieBox = TRect();
     fileName.clear();
@@ -239,18 +244,23 @@ ZAV_EXPORT BOOL PlayBackQTMovie(void* handle, int mode) {
     if (!w->open) return 1;
     switch (mode) {
       case 0:
+        if (w->atEnd) w->playback->SetPosition(0);
+        w->atEnd = false;
         w->playback->Play();
         break;
       case 1:
         w->playback->Pause();
         // A stop at the end is a play action at rate 0 there.
-        if (w->Duration() > 0 && w->Time() >= w->Duration()) w->PostEnd(1);
+        if (w->atEnd) w->PostEnd(1);
         break;
       case 2:
+        w->atEnd = false;
         w->playback->SetPosition(0);
         break;
       case 3:
+        w->playback->Pause();
         w->playback->SetPosition(w->playback->Duration());
+        w->atEnd = true;
         break;
       default:
         break;
@@ -273,6 +283,7 @@ ZAV_EXPORT int GetQTMovieCurTimePos(void* handle) {
 ZAV_EXPORT BOOL SetQTMovieCurTimePos(void* handle, int time) {
   return Guard(handle, [time](TQTMovieWnd* w) -> BOOL {
     if (!w->open) return 0;
+    w->atEnd = false;
     w->playback->SetPosition(w->Ms(time));
     return 1;
   }, 1);
