@@ -127,7 +127,9 @@ bool TMMInterFace::GetOrigin(TPoint* out) {
 TRect* TMMInterFace::GetPlacementRect() { return &placement_; }
 
 void TMMInterFace::ResizeOwn(int w, int h, UINT extraFlags) {
-  SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOMOVE | extraFlags);
+  // The frame change lays the client out now: the window is still hidden,
+  // and Qt holds back a hidden widget's resize events.
+  SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOMOVE | SWP_FRAMECHANGED | extraFlags);
   TRect* p = GetPlacementRect();
   *p = TRect(p->left, p->top, p->left + w, p->top + h);
 }

@@ -60,10 +60,10 @@ struct TPlayback::Impl {
     });
     QObject::connect(slider, &QSlider::sliderMoved, [this](int v) { player.setPosition(v); });
     QObject::connect(&player, &QMediaPlayer::durationChanged, [this](qint64 d) {
-      slider->setRange(0, static_cast<int>(d));
+      if (slider) slider->setRange(0, static_cast<int>(d));
     });
     QObject::connect(&player, &QMediaPlayer::positionChanged, [this](qint64 p) {
-      if (!slider->isSliderDown()) slider->setValue(static_cast<int>(p));
+      if (slider && !slider->isSliderDown()) slider->setValue(static_cast<int>(p));
       if (endMs >= 0 && p >= endMs && player.playbackState() == QMediaPlayer::PlayingState) {
         player.pause();
         endMs = -1;
@@ -103,6 +103,8 @@ TPlayback::TPlayback(QWidget* host) : d_(std::make_unique<Impl>(*this, host)) {}
 
 TPlayback::~TPlayback() {
   OnEnd = nullptr;
+  // The host may be gone already, and the bar with it.
+  QObject::disconnect(&d_->player, nullptr, nullptr, nullptr);
   d_->player.stop();
   delete d_->video.data();
   delete d_->bar.data();
