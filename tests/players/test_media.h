@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <fstream>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/window/user.h"
@@ -30,15 +33,39 @@ struct Clips {
   }
 
  private:
+  // Made once per test program into its home folder: CTest runs every case
+  // in a process of its own, several at a time, so a new set is made aside
+  // and renamed into place; whoever comes second takes the first one's set.
   static Clips Make() {
+    const fs::path done = fs::path(ZAV_TEST_HOME) / "clips";
+    if (!fs::exists(done / "fertig")) {
+      const fs::path mine = fs::path(ZAV_TEST_HOME) / ("clips." + std::to_string(::getpid()));
+      fs::create_directories(mine);
+      std::error_code ec;
+      if (!MakeInto(mine)) {
+        fs::remove_all(mine, ec);
+        return At(mine);  // the tests then fail on the missing clips
+      }
+      std::ofstream(mine / "fertig") << "1";
+      fs::rename(mine, done, ec);
+      if (ec) fs::remove_all(mine, ec);
+    }
+    return At(done);
+  }
+
+  static Clips At(const fs::path& folder) {
     Clips c;
-    c.folder = fs::temp_directory_path() / ("zav_media_" + std::to_string(::getpid()));
-    fs::create_directories(c.folder);
+    c.folder = folder;
     c.wav = c.folder / "ton.wav";
     c.mp3 = c.folder / "ton.mp3";
     c.redMp4 = c.folder / "rot.mp4";
     c.greenAvi = c.folder / "gruen.avi";
     c.blueMov = c.folder / "blau.mov";
+    return c;
+  }
+
+  static bool MakeInto(const fs::path& folder) {
+    const Clips c = At(folder);
     const std::string q = " -hide_banner -loglevel error -y ";
     auto video = [&](const char* colour, const char* codec, const fs::path& out) {
       return "ffmpeg" + q + "-f lavfi -i color=" + colour + ":s=64x48:r=10:d=1.2 -f lavfi -i sine=f=440:d=1.2 " +
@@ -54,8 +81,9 @@ struct Clips {
     std::vector<std::future<int>> runs;
     for (const std::string& cmd : commands)
       runs.push_back(std::async(std::launch::async, [cmd] { return std::system(cmd.c_str()); }));
-    for (auto& r : runs) r.get();
-    return c;
+    bool ok = true;
+    for (auto& r : runs) ok = r.get() == 0 && ok;
+    return ok;
   }
 };
 
