@@ -112,8 +112,8 @@ struct Seen {
 // A top window that records the messages it is given.
 class Target : public TWindow {
  public:
-  Target() : TWindow(nullptr) {
-    Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  explicit Target(bool visible = true) : TWindow(nullptr) {
+    Attr.Style = WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0);
     Attr.W = 320;
     Attr.H = 240;
     Create();
