@@ -51,12 +51,21 @@ void TQTPlayerWndLoader::Forget() { ZAV_ENTRIES_QT(ZAV_FORGET) }
 void TMPlayerWndLoader::Resolve(HMODULE module) { ZAV_ENTRIES_MP(ZAV_BIND) }
 void TMPlayerWndLoader::Forget() { ZAV_ENTRIES_MP(ZAV_FORGET) }
 
-TQTPlayerWndLoader& QTPlayerLoader() {
-  static TQTPlayerWndLoader loader;
-  return loader;
+namespace {
+
+// The two loaders side by side, the media player's first: at exit the
+// movie library is freed first, then the media player's.
+struct TPlayerLoaderBlock {
+  TMPlayerWndLoader media;
+  TQTPlayerWndLoader movie;
+};
+
+TPlayerLoaderBlock& Block() {
+  static TPlayerLoaderBlock block;
+  return block;
 }
 
-TMPlayerWndLoader& MPlayerLoader() {
-  static TMPlayerWndLoader loader;
-  return loader;
-}
+}  // namespace
+
+TQTPlayerWndLoader& QTPlayerLoader() { return Block().movie; }
+TMPlayerWndLoader& MPlayerLoader() { return Block().media; }
