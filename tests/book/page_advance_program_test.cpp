@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "book/background.h"
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,13 +39,7 @@ TEST(PageAdvanceProgram, TheSecondPageIsOnScreenAfterTheFirstPagesTime) {
     });
   const std::string book = dir.Win("weiter.zrt");
   ASSERT_TRUE(builder.Write(book));
-  const std::string shot = (dir.Path() / "bild.png").string();
-  const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + shot + "' timeout 60 '" +
-                              std::string(ZAV_TEST_BIN_DIR) + "/zavrun32' '" + (dir.Path() / "weiter.zrt").string() +
-                              "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const QImage image = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  const QImage image = testsupport::ProgramScreenshot(dir.Path() / "weiter.zrt", dir.Path() / "bild.png");
   ASSERT_FALSE(image.isNull());
   const QRgb centre = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
   EXPECT_EQ(centre, qRgb(0, 0, 0xC0) & 0xFFFFFF) << std::hex << centre;

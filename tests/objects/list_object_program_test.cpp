@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "base/window_helpers.h"
 #include "book/background.h"
@@ -15,6 +13,7 @@
 #include "objects/register_objects.h"
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,14 +24,6 @@ const std::string kBinDir = ZAV_TEST_BIN_DIR;
 constexpr COLORREF kPageColour = 0x70C0A0;
 constexpr COLORREF kListColour = RGB(250, 240, 120);
 const TRect kListRect(20, 20, 220, 200);
-
-QImage Screenshot(const std::string& book, const fs::path& picture) {
-  const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + picture.string() + "' '" + kBinDir +
-                              "/zavrun32' '" + book + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  return QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
-}
 
 QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -67,7 +58,7 @@ TEST(ListsOnBooks, TheProgramPresentsAListBoxOfPageNames) {
       w.AddObject(testsupport::ObjectHeader(TListItemData::kType, 1, kListRect), std::move(record));
     });
   ASSERT_TRUE(builder.Write(dir.Win("liste.zrt")));
-  const QImage shot = Screenshot((dir.Path() / "liste.zrt").string(), dir.Path() / "bild.png");
+  const QImage shot = testsupport::ProgramScreenshot((dir.Path() / "liste.zrt").string(), dir.Path() / "bild.png");
   ASSERT_FALSE(shot.isNull());
   const TRect page = Bounds(shot, Rgb(kPageColour));
   ASSERT_FALSE(page.IsEmpty());

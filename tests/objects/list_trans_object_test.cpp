@@ -7,9 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "base/window_helpers.h"
 #include "book/background.h"
@@ -20,6 +18,7 @@
 #include "platform/window/user.h"
 #include "tests/book/presentation_fixture.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -183,11 +182,7 @@ TEST(ClearListsOnBooks, TheProgramShowsThePageBetweenTheRowsAndTheCurrentRowInIt
     });
   ASSERT_TRUE(builder.Write(dir.Win("liste.zrt")));
   const fs::path picture = dir.Path() / "bild.png";
-  const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + picture.string() + "' '" + kBinDir +
-                              "/zavrun32' '" + (dir.Path() / "liste.zrt").string() + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const QImage shot = QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
+  const QImage shot = testsupport::ProgramScreenshot(dir.Path() / "liste.zrt", picture);
   ASSERT_FALSE(shot.isNull());
 
   // The page's top-left corner on the screenshot.

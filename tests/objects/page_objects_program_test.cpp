@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "book/background.h"
 #include "objects/bitmap_container.h"
@@ -16,6 +14,7 @@
 #include "pictures/picture_registration.h"
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,14 +26,6 @@ const std::string kBinDir = ZAV_TEST_BIN_DIR;
 constexpr COLORREF kPageColour = 0x70C0A0;
 const TRect kPictureRect(20, 20, 120, 120);
 const TRect kButtonRect(160, 40, 280, 70);
-
-QImage Screenshot(const std::string& book, const fs::path& picture) {
-  const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + picture.string() + "' '" + kBinDir +
-                              "/zavrun32' '" + book + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  return QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
-}
 
 QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -74,7 +65,7 @@ TEST(PageObjectsOnBooks, TheProgramPresentsAPictureAButtonAndABitmapContainer) {
     w.AddObject(testsupport::ObjectHeader(TBmpContData::kType, 3, TRect(20, 160, 300, 230)), nullptr);
   });
   ASSERT_TRUE(builder.Write(dir.Win("objekte.zrt")));
-  const QImage shot = Screenshot((dir.Path() / "objekte.zrt").string(), dir.Path() / "bild.png");
+  const QImage shot = testsupport::ProgramScreenshot((dir.Path() / "objekte.zrt").string(), dir.Path() / "bild.png");
   ASSERT_FALSE(shot.isNull());
 
   const TRect page = Bounds(shot, Rgb(kPageColour));

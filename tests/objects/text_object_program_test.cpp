@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
 #include "book/background.h"
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,15 +24,6 @@ constexpr COLORREF kPageColour = 0x70C0A0;
 constexpr COLORREF kTextColour = 0x0000FF;  // red
 const TRect kTextRect(40, 30, 300, 90);
 const TRect kFramedRect(60, 140, 120, 170);
-
-// Runs the program on the book until it has taken its picture.
-QImage Screenshot(const std::string& book, const fs::path& picture) {
-  const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + picture.string() + "' '" + kBinDir +
-                              "/zavrun32' '" + book + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  return QImage(QString::fromStdString(picture.string())).convertToFormat(QImage::Format_RGB32);
-}
 
 QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -71,7 +61,7 @@ TEST(TextOnBooks, TheProgramPresentsTextObjectsFromABook) {
     w.AddObject(framed, std::move(empty));
   });
   ASSERT_TRUE(builder.Write(dir.Win("text.zrt")));
-  const QImage shot = Screenshot((dir.Path() / "text.zrt").string(), dir.Path() / "bild.png");
+  const QImage shot = testsupport::ProgramScreenshot((dir.Path() / "text.zrt").string(), dir.Path() / "bild.png");
   ASSERT_FALSE(shot.isNull());
 
   // The page's colour places the page in the frame; the text lies in its
