@@ -34,6 +34,7 @@
 #include "book/menu_records.h"
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
+#include "objects/text_doc_data.h"
 #include "pictures/picture_registration.h"
 #include "platform/dib.h"
 #include "platform/file.h"
@@ -56,7 +57,8 @@ struct DemoAssets {
 };
 
 constexpr std::int32_t kFirstPage = 1;
-constexpr std::int32_t kLastPage = 8;
+constexpr std::int32_t kObjectsPage = 8;
+constexpr std::int32_t kLastPage = 9;
 
 struct DemoPage {
   std::int32_t Id;
@@ -314,7 +316,7 @@ void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
   picture->Bitmap1 = LoadDemoPicture(a.StretchPicture);
   picture->Bitmap2 = LoadDemoPicture(a.TilePicture);
   picture->Font.Color = 0xFFFFFF;
-  AddButton(w, TRect(330, 196, 470, 266), std::move(picture), kLastPage - 1);
+  AddButton(w, TRect(330, 196, 470, 266), std::move(picture), kObjectsPage - 1);
 
   TObjectInfo container;
   container.Set(TBmpContData::kType, NextId(w), -1, nullptr);
@@ -324,6 +326,42 @@ void FillObjectsPage(TBookWriter& w, const DemoAssets& a) {
   w.AddObject(container, std::move(record));
   AddText(w, {TRect(70, 290, 600, 330), "Ein Doppelklick auf das Symbol \xF6" "ffnet die \xDC" "bersicht des Bildarchivs.",
               11, 0x202020});
+}
+
+// Rich text whose links jump to pages: a document in its window and one
+// drawn straight onto the page.
+void AddRichText(TBookWriter& w, std::int16_t type, const TRect& rect, const char* rtf, std::uint16_t margin) {
+  TObjectInfo info;
+  info.Set(type, NextId(w), -1, nullptr);
+  info.Placement.Rect = rect;
+  auto data = std::make_unique<TTextDocData>();
+  data->Flags = TTextDocData::DocFlagWrap | TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf |
+                TTextDocData::DocFlagLinks | TTextDocData::DocFlagSingleClick;
+  data->Text = rtf;
+  data->BackColor = RGB(250, 246, 232);
+  data->Margin = margin;
+  data->LoadResources();
+  w.AddObject(info, std::move(data));
+}
+
+void FillRichTextPage(TBookWriter& w, const DemoAssets&) {
+  w.Objects().PageBackground = ColourBackground(TBackground::kGradientDown, 0x305030, 0xD8F0D8);
+  AddTitle(w, "Verkn\xFCpfter Text", "Formatierter Text mit Verkn\xFCpfungen: ein Klick auf ein unterstrichenes "
+                                      "Wort springt zu seiner Seite.");
+  AddRichText(w, TTextDocData::kDocumentType, TRect(24, 116, 304, 410),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}\\f0\\fs24 "
+              "{\\b Ein Dokument}\\par Seiten zum Ansehen:\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMFarbe\\\\ZAVPARM=\\{GOTOPAGE=farbe\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMMuster\\\\ZAVPARM=\\{GOTOPAGE=MUSTER\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMBilder und Schalter\\\\ZAVPARM=\\{GOTOPAGE=schalter\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMZum Anfang\\\\ZAVPARM=\\{GOTOPAGE=\\}\\ulnone\\cf0\\par}",
+              6);
+  AddRichText(w, TTextDocData::kTransparentType, TRect(336, 116, 616, 410),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red128\\green0\\blue0;}\\f0\\fs28 "
+              "{\\b Durchsichtiger Text}\\par Der Hintergrund der Seite scheint zwischen den Buchstaben durch. "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMVerlauf nach oben\\\\ZAVPARM=\\{GOTOPAGE=nach oben\\}\\ulnone\\cf0 "
+              "oder \\cf1\\ul \\\\BEGIN_ZAVPARMgekachelt\\\\ZAVPARM=\\{GOTOPAGE=gekachelt\\}\\ulnone\\cf0 .\\par}",
+              0);
 }
 
 std::vector<DemoPage> DemoPages() {
@@ -364,7 +402,8 @@ std::vector<DemoPage> DemoPages() {
        }},
       {7, "Ohne Hintergrund",
        background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
-      {kLastPage, "Bilder und Schalter", FillObjectsPage},
+      {kObjectsPage, "Bilder und Schalter", FillObjectsPage},
+      {kLastPage, "Verkn\xFCpfter Text", FillRichTextPage},
   };
 }
 

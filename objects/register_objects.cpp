@@ -5,10 +5,14 @@
 #include "objects/button_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
+#include "objects/text_doc_object.h"
+#include "objects/transp_text_doc_object.h"
 
 void RegisterStandardObjects() {
   RegisterObjectKind(TTextData::kType, CreateTextObject, CreateTextData);
   RegisterObjectKind(TPictureData::kType, CreatePicObject, CreatePictureData);
   RegisterObjectKind(TButtonData::kType, CreateButtonItem, CreateButtonData, ButtonPageLoaded);
   RegisterObjectKind(TBmpContData::kType, NewBmpContObject, CreateBmpContData);
+  RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
+  RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
 }
