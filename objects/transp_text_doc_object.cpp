@@ -1,20 +1,28 @@
 #include "objects/transp_text_doc_object.h"
 
+#include <algorithm>
+
 #include "book/open_book.h"
 #include "book/path_resolver.h"
 #include "platform/window/cursors.h"
 
 TTranspTextDocObject::TTranspTextDocObject(TWindow* parent, const TObjectInfo& info, TData* data)
     : TObjectElement(parent, info, data ? data : new TTextDocData) {
-  if (TTextDocData* record = GetTextDocData()) record->TranspMark = 1;
-  // The window only formats and hit-tests: it stays hidden on the page window.
-  RichWindow = new THighEditChildWindow(parent, this);
+  TTextDocData* record = GetTextDocData();
+  if (record) record->TranspMark = 1;
+  // The window formats the text; with links it lies shown behind the page,
+  // where it lays the text out for the hit test.
+  TWindow* host = parent;
+  if (record && (record->Flags & TTextDocData::DocFlagLinks) && parent && parent->GetParent())
+    host = parent->GetParent();
+  Host = host;
+  RichWindow = new THighEditChildWindow(host, this);
   RichWindow->Attr.Id = Info.Id;
   RichWindow->Attr.Style &= ~static_cast<DWORD>(WS_VISIBLE | WS_HSCROLL | WS_VSCROLL);
   RichWindow->Attr.ExStyle &= ~WS_EX_CLIENTEDGE;
   RichWindow->Attr.W = Rect().Width();
   RichWindow->Attr.H = Rect().Height();
-  if (!parent || !RichWindow->Create()) {
+  if (!host || !RichWindow->Create()) {
     RichWindow->Owner = nullptr;
     delete RichWindow;
     RichWindow = nullptr;
@@ -24,6 +32,11 @@ TTranspTextDocObject::TTranspTextDocObject(TWindow* parent, const TObjectInfo& i
 }
 
 TTranspTextDocObject::~TTranspTextDocObject() {
+  // A window behind the page may already have gone with its parent.
+  if (RichWindow && Host) {
+    const auto& children = Host->Children();
+    if (std::find(children.begin(), children.end(), RichWindow) == children.end()) RichWindow = nullptr;
+  }
   if (RichWindow) {
     RichWindow->Owner = nullptr;
     delete RichWindow;
@@ -37,10 +50,9 @@ void TTranspTextDocObject::LoadDocument() {
   if (!data || !RichWindow) return;
   FirstVisibleLine = 0;
   if (data->IsEmbedded())
-    LoadRichText("", RichWindow, data->BackColor, false, false);
+    LoadRichText("", RichWindow, data->BackColor, false, true);
   else
-    LoadRichText(data->FileName, RichWindow, data->BackColor, true, false);
-  RichWindow->ShowWindow(SW_HIDE);
+    LoadRichText(data->FileName, RichWindow, data->BackColor, true, true);
   KindText = data->IsEmbedded() ? data->Text : data->FileName;
 }
 
@@ -53,6 +65,13 @@ void TTranspTextDocObject::Layout() {
   if (now.Width() != w || now.Height() != h)
     RichWindow->SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   LineCount = RichWindow->LineCount();
+  SendToBack();
+}
+
+void TTranspTextDocObject::SendToBack() {
+  const TTextDocData* data = GetTextDocData();
+  if (RichWindow && data && (data->Flags & TTextDocData::DocFlagLinks) && !DesignMode)
+    RichWindow->SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TTranspTextDocObject::SetData(TData* data) {

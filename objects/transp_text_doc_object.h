@@ -44,9 +44,12 @@ class TTranspTextDocObject : public TObjectElement, public TRichTextOwner {
   // Renders the visible part with the object's top-left at the context's origin.
   void RenderText(TDC& dc);
   void Layout();
+  // With links the window lies behind the page.
+  void SendToBack();
 
   TRichTextHistory History;
   THighEditChildWindow* RichWindow = nullptr;  // owned
+  TWindow* Host = nullptr;                      // its parent
   std::int32_t FirstVisibleLine = 0;
   std::int32_t LineCount = 0;
 

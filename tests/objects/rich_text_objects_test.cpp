@@ -183,3 +183,35 @@ TEST_F(RichTextObjects, TheTransparentKindInsertsClickedCommandsAfterItsCursor) 
 }
 
 }  // namespace
+
+namespace {
+
+// A transparent object whose whole first line is a link to the page "Archiv".
+std::unique_ptr<TTranspTextDocObject> LinkedTransparent(TWindow* page, std::uint32_t flags) {
+  auto data = new TTextDocData;
+  data->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf | TTextDocData::DocFlagLinks | flags;
+  data->Text = Rtf("\\\\BEGIN_ZAVPARMArchivseite\\\\ZAVPARM=\\{GOTOPAGE=archiv\\}\\par Rest");
+  TObjectInfo info = testsupport::ObjectHeader(TTextDocData::kTransparentType, 92, TRect(100, 250, 400, 350));
+  return std::unique_ptr<TTranspTextDocObject>(
+      static_cast<TTranspTextDocObject*>(CreateTranspTextDocObject(page, info, data)));
+}
+
+TEST_F(RichTextObjects, AClickOnTheTransparentKindsLinkJumpsOnlyWithSingleClicks) {
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single);
+    ASSERT_TRUE(book_->GotoPage(0, true, -1, false, nullptr));
+    Pass();
+    auto object = LinkedTransparent(page_, single ? TTextDocData::DocFlagSingleClick : 0);
+    ASSERT_EQ(object->History.LoadRtfCursor, -1);
+    ASSERT_EQ(object->RichWindow->LinkSpots.size(), 1u);
+    object->LButtonDown(0, TPoint(130, 256));  // on the link
+    Pass();
+    Pass();
+    EXPECT_EQ(book_->CurrentPage, single ? 2 : 0);
+    EXPECT_EQ(object->History.CommandHistory.size(), single ? 1u : 0u);
+    object->LButtonDown(0, TPoint(103, 340));  // below the text: no spot
+    EXPECT_EQ(object->History.CommandHistory.size(), single ? 1u : 0u);
+  }
+}
+
+}  // namespace
