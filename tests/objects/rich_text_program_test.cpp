@@ -26,6 +26,7 @@ const std::string kBinDir = ZAV_TEST_BIN_DIR;
 constexpr COLORREF kPageColour = 0x70C0A0;
 const TRect kCutRect(20, 20, 300, 120);      // margin 0
 const TRect kMarginRect(320, 20, 600, 120);  // margin 10
+const TRect kDocumentRect(20, 140, 300, 230);
 
 QImage Screenshot(const std::string& book, const fs::path& picture) {
   const std::string command = "QT_QPA_PLATFORM=offscreen ZAV_SCREENSHOT='" + picture.string() + "' '" + kBinDir +
@@ -89,6 +90,10 @@ TEST(RichTextOnBooks, TheProgramDrawsTransparentTextOverThePageCutAtTheEdgeWitho
     w.Objects().PageBackground = w.Book().Options.Background;
     w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, 1, kCutRect), Transparent(0));
     w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, 2, kMarginRect), Transparent(10));
+    auto document = Transparent(4);
+    document->BackColor = RGB(255, 255, 255);
+    document->LoadResources();
+    w.AddObject(testsupport::ObjectHeader(TTextDocData::kDocumentType, 3, kDocumentRect), std::move(document));
   });
   ASSERT_TRUE(builder.Write(dir.Win("rtf.zrt")));
   const QImage shot = Screenshot((dir.Path() / "rtf.zrt").string(), dir.Path() / "bild.png");
@@ -100,16 +105,23 @@ TEST(RichTextOnBooks, TheProgramDrawsTransparentTextOverThePageCutAtTheEdgeWitho
   // The page shows between the letters; the record's background colour does not.
   EXPECT_GT(Count(shot, cut, Rgb(kPageColour)), cut.Width() * cut.Height() / 3);
   EXPECT_EQ(Count(shot, cut, qRgb(192, 192, 192)), 0);
-  const TRect ink = InkBounds(shot, TRect(cut.left, cut.top, cut.right, cut.bottom + 40));
+  const TRect ink = InkBounds(shot, TRect(cut.left, cut.top, cut.right, cut.bottom + 15));
   ASSERT_FALSE(ink.IsEmpty());
   // Without a margin the last line is drawn and cut at the object's edge.
   EXPECT_EQ(ink.bottom, cut.bottom);
   // With one the line that does not fit is left out, and the text starts inside.
-  const TRect inset = InkBounds(shot, TRect(framed.left, framed.top, framed.right, framed.bottom + 40));
+  const TRect inset = InkBounds(shot, TRect(framed.left, framed.top, framed.right, framed.bottom + 15));
   ASSERT_FALSE(inset.IsEmpty());
   EXPECT_LE(inset.bottom, framed.bottom - 10);
   EXPECT_GE(inset.left, framed.left + 10);
   EXPECT_GE(inset.top, framed.top + 10);
+
+  // The document kind shows its text in its own window, on its background.
+  const TRect window = kDocumentRect.OffsetBy(page.left, page.top);
+  const TRect words = InkBounds(shot, window);
+  ASSERT_FALSE(words.IsEmpty());
+  EXPECT_GT(words.Width(), window.Width() / 2);
+  EXPECT_GT(Count(shot, window, qRgb(255, 255, 255)), window.Width() * window.Height() / 3);
 }
 
 TEST(RichTextOnBooks, TheDemoBookHasARichTextPageWhoseLinksNamePages) {
