@@ -50,7 +50,8 @@ class RichTextObjects : public presenttest::PresentedBook {
       w.AddObject(testsupport::ObjectHeader(TTextDocData::kDocumentType, kDocId, TRect(10, 10, 300, 200)),
                   std::move(doc));
       auto transparent = std::make_unique<TTextDocData>();
-      transparent->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf;
+      // With links its window lies behind the page and goes with the frame.
+      transparent->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf | TTextDocData::DocFlagLinks;
       transparent->Text = Rtf("Durchsichtig");
       w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, kTranspId, TRect(320, 10, 600, 200)),
                   std::move(transparent));
@@ -75,7 +76,7 @@ TEST_F(RichTextObjects, BothKindsAreMadeFromTheBookWithTheirRecords) {
   EXPECT_EQ(transparent->GetTextDocData()->TranspMark, 1);
   ASSERT_NE(transparent->RichWindow, nullptr);
   EXPECT_EQ(transparent->RichWindow->GetPlainText(), "Durchsichtig");
-  EXPECT_FALSE(transparent->RichWindow->IsWindowVisible());
+  EXPECT_EQ(transparent->RichWindow->GetParent(), page_->GetParent());
 }
 
 TEST_F(RichTextObjects, PageLinksJumpToTheFirstPageWhoseNameContainsTheArgument) {
