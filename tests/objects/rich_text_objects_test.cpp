@@ -216,3 +216,52 @@ TEST_F(RichTextObjects, AClickOnTheTransparentKindsLinkJumpsOnlyWithSingleClicks
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<TTextDocObject> Document(TWindow* page, TTextDocData* data) {
+  TObjectInfo info = testsupport::ObjectHeader(TTextDocData::kDocumentType, 93, TRect(10, 220, 200, 300));
+  return std::unique_ptr<TTextDocObject>(static_cast<TTextDocObject*>(CreateTextDocObject(page, info, data)));
+}
+
+TEST_F(RichTextObjects, PlainTextShowsInTheEditWindowAndWrappedTextNeverScrollsSideways) {
+  auto data = new TTextDocData;
+  data->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagWrap | TTextDocData::DocFlagHScroll |
+                TTextDocData::DocFlagVScroll;
+  data->Text = "Nur Text";
+  auto doc = Document(page_, data);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->IsRichText());
+  EXPECT_EQ(doc->RichWindow, nullptr);
+  EXPECT_EQ(doc->GetWindowText(), "Nur Text");
+  EXPECT_FALSE(doc->GetStyle() & WS_HSCROLL);
+  EXPECT_TRUE(doc->GetStyle() & WS_VSCROLL);
+  EXPECT_TRUE(doc->Property().Flags & TTextDocObject::kHScrollProperty);
+
+  // Without wrapping the record's horizontal scroll bar shows.
+  auto unwrapped = new TTextDocData;
+  unwrapped->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagHScroll;
+  unwrapped->Text = "Zeile";
+  doc->SetData(unwrapped);
+  EXPECT_TRUE(doc->GetStyle() & WS_HSCROLL);
+  EXPECT_FALSE(doc->GetStyle() & WS_VSCROLL);
+}
+
+TEST_F(RichTextObjects, TurningRtfIntoPlainTextWithoutAFileOnlyEmptiesTheRichWindow) {
+  auto data = new TTextDocData;
+  data->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf;
+  data->Text = Rtf("Reich");
+  auto doc = Document(page_, data);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->RichWindow, nullptr);
+  EXPECT_EQ(doc->RichWindow->GetPlainText(), "Reich");
+  auto plain = new TTextDocData;
+  plain->Flags = TTextDocData::DocFlagEmbedded;
+  plain->Text = "Schlicht";
+  doc->SetData(plain);
+  ASSERT_NE(doc->RichWindow, nullptr);
+  EXPECT_EQ(doc->RichWindow->GetPlainText(), "");
+  EXPECT_NE(doc->GetWindowText(), "Schlicht");
+}
+
+}  // namespace
