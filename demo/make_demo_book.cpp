@@ -355,12 +355,12 @@ void FillRichTextPage(TBookWriter& w, const DemoAssets&) {
               "\\cf1\\ul \\\\BEGIN_ZAVPARMMuster\\\\ZAVPARM=\\{GOTOPAGE=MUSTER\\}\\ulnone\\cf0\\par "
               "\\cf1\\ul \\\\BEGIN_ZAVPARMBilder und Schalter\\\\ZAVPARM=\\{GOTOPAGE=schalter\\}\\ulnone\\cf0\\par "
               "\\cf1\\ul \\\\BEGIN_ZAVPARMZum Anfang\\\\ZAVPARM=\\{GOTOPAGE=\\}\\ulnone\\cf0\\par}",
-              6);
+              0);
   AddRichText(w, TTextDocData::kTransparentType, TRect(336, 116, 616, 410),
               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red128\\green0\\blue0;}\\f0\\fs28 "
               "{\\b Durchsichtiger Text}\\par Der Hintergrund der Seite scheint zwischen den Buchstaben durch. "
-              "\\cf1\\ul \\\\BEGIN_ZAVPARMVerlauf nach oben\\\\ZAVPARM=\\{GOTOPAGE=nach oben\\}\\ulnone\\cf0 "
-              "oder \\cf1\\ul \\\\BEGIN_ZAVPARMgekachelt\\\\ZAVPARM=\\{GOTOPAGE=gekachelt\\}\\ulnone\\cf0 .\\par}",
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMVerlauf nach oben\\\\ZAVPARM=\\{GOTOPAGE=nach oben\\}\\ulnone\\cf0  "
+              "oder \\cf1\\ul \\\\BEGIN_ZAVPARMgekachelt\\\\ZAVPARM=\\{GOTOPAGE=gekachelt\\}\\ulnone\\cf0{}.\\par}",
               0);
 }
 
