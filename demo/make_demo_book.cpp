@@ -37,6 +37,7 @@
 #include "book/menu_records.h"
 #include "objects/register_objects.h"
 #include "objects/text_object.h"
+#include "objects/text_doc_data.h"
 #include "pictures/picture_registration.h"
 #include "platform/dib.h"
 #include "platform/file.h"
@@ -60,7 +61,8 @@ struct DemoAssets {
 
 constexpr std::int32_t kFirstPage = 1;
 constexpr std::int32_t kObjectsPage = 8;
-constexpr std::int32_t kLastPage = 9;
+constexpr std::int32_t kListsPage = 9;
+constexpr std::int32_t kLastPage = 10;
 
 struct DemoPage {
   std::int32_t Id;
@@ -374,6 +376,42 @@ void FillListsPage(TBookWriter& w, const DemoAssets&) {
                                         "sehen ist, ist ausgew\xE4hlt.", 11, 0x202020});
 }
 
+// Rich text whose links jump to pages: a document in its window and one
+// drawn straight onto the page.
+void AddRichText(TBookWriter& w, std::int16_t type, const TRect& rect, const char* rtf, std::uint16_t margin) {
+  TObjectInfo info;
+  info.Set(type, NextId(w), -1, nullptr);
+  info.Placement.Rect = rect;
+  auto data = std::make_unique<TTextDocData>();
+  data->Flags = TTextDocData::DocFlagWrap | TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf |
+                TTextDocData::DocFlagLinks | TTextDocData::DocFlagSingleClick;
+  data->Text = rtf;
+  data->BackColor = RGB(250, 246, 232);
+  data->Margin = margin;
+  data->LoadResources();
+  w.AddObject(info, std::move(data));
+}
+
+void FillRichTextPage(TBookWriter& w, const DemoAssets&) {
+  w.Objects().PageBackground = ColourBackground(TBackground::kGradientDown, 0x305030, 0xD8F0D8);
+  AddTitle(w, "Verkn\xFCpfter Text", "Formatierter Text mit Verkn\xFCpfungen: ein Klick auf ein unterstrichenes "
+                                      "Wort springt zu seiner Seite.");
+  AddRichText(w, TTextDocData::kDocumentType, TRect(24, 116, 304, 410),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue160;}\\f0\\fs24 "
+              "{\\b Ein Dokument}\\par Seiten zum Ansehen:\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMFarbe\\\\ZAVPARM=\\{GOTOPAGE=farbe\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMMuster\\\\ZAVPARM=\\{GOTOPAGE=MUSTER\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMBilder und Schalter\\\\ZAVPARM=\\{GOTOPAGE=schalter\\}\\ulnone\\cf0\\par "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMZum Anfang\\\\ZAVPARM=\\{GOTOPAGE=\\}\\ulnone\\cf0\\par}",
+              0);
+  AddRichText(w, TTextDocData::kTransparentType, TRect(336, 116, 616, 410),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red128\\green0\\blue0;}\\f0\\fs28 "
+              "{\\b Durchsichtiger Text}\\par Der Hintergrund der Seite scheint zwischen den Buchstaben durch. "
+              "\\cf1\\ul \\\\BEGIN_ZAVPARMVerlauf nach oben\\\\ZAVPARM=\\{GOTOPAGE=nach oben\\}\\ulnone\\cf0  "
+              "oder \\cf1\\ul \\\\BEGIN_ZAVPARMgekachelt\\\\ZAVPARM=\\{GOTOPAGE=gekachelt\\}\\ulnone\\cf0{}.\\par}",
+              0);
+}
+
 std::vector<DemoPage> DemoPages() {
   auto background = [](TBackground b, const char* title, const char* line, bool samples = false) {
     return [b, title, line, samples](TBookWriter& w, const DemoAssets&) {
@@ -413,7 +451,8 @@ std::vector<DemoPage> DemoPages() {
       {7, "Ohne Hintergrund",
        background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
       {kObjectsPage, "Bilder und Schalter", FillObjectsPage},
-      {kLastPage, "Listen", FillListsPage},
+      {kListsPage, "Listen", FillListsPage},
+      {kLastPage, "Verkn\xFCpfter Text", FillRichTextPage},
   };
 }
 

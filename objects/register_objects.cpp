@@ -8,6 +8,8 @@
 #include "objects/list_trans_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
+#include "objects/text_doc_object.h"
+#include "objects/transp_text_doc_object.h"
 
 void RegisterStandardObjects() {
   RegisterObjectKind(TTextData::kType, CreateTextObject, CreateTextData);
@@ -17,4 +19,6 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TListItemData::kType, CreateListItemObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TComboItemData::kType, CreateComboItemObject, CreateComboItemData, ListPageLoaded);
   RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
+  RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
+  RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
 }
