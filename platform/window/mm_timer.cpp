@@ -1,11 +1,13 @@
 #include "platform/window/mm_timer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,17 @@ UINT nextId = 1;
 std::function<void()>& StartedHook() {
   static std::function<void()> hook;
   return hook;
+}
+
+// Timers still running when the process ends stop before the statics
+// their callbacks reach are destroyed.
+void StopAllTimers() {
+  std::vector<UINT> ids;
+  {
+    std::lock_guard lock(eventsMutex);
+    for (const auto& [id, event] : Events()) ids.push_back(id);
+  }
+  for (UINT id : ids) timeKillEvent(id);
 }
 
 }  // namespace
@@ -51,6 +64,11 @@ MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user,
   UINT id;
   {
     std::lock_guard lock(eventsMutex);
+    static const bool stopAtExit = [] {
+      Events();
+      return std::atexit(StopAllTimers) == 0;
+    }();
+    (void)stopAtExit;
     id = nextId++;
     Events()[id] = event;
   }

@@ -48,9 +48,10 @@ struct Queue {
   int quitCode = 0;
   bool wakePosted = false;
 };
+// Never destroyed: a timer thread may still post while the process ends.
 Queue& TheQueue() {
-  static Queue queue;
-  return queue;
+  static Queue* queue = new Queue;
+  return *queue;
 }
 
 std::atomic<QObject*> dispatcher{nullptr};
