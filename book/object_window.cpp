@@ -308,6 +308,11 @@ void TObjectWindow::EvSize(UINT, const TSize&) {
     // The objects' layout for the new size collects the changed ones here;
     // their refresh waits for one timer message.
     DeferredObjects.clear();
+    if (TObjectManager* manager = Manager()) {
+      TObjectZoom zoom;
+      CurrentBook->GetPageZoom(CurrentBook->CurrentPage, zoom, this);
+      manager->ApplyZoom(zoom, &DeferredObjects);
+    }
     Invalidate(true);
     DeferredRefreshPending = 1;
     SetTimer(kDeferredRefreshTimer, 0);

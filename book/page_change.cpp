@@ -138,6 +138,8 @@ bool TBookStruct::GotoPage(std::int32_t target, bool normal, std::int32_t entry,
   // Queued after the flush, the old page's leave actions run on the new one.
   if (normal) PostPageLeaveActions();
   ObjectsPaintable = 0;
+  // Sounds go on over the change; everything else pauses.
+  if (TObjectManager* manager = objectManager_.get()) manager->StopMedia(false, true);
   SetPageShown(false);
   if (!DesignMode && history) {
     auto step = std::make_unique<TUndoActionInfo>();
@@ -188,6 +190,11 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
     if (TFrameWindow* frame = GetFrameWindow())
       ApplyWindowOptions(frame, GetEffectiveOptions(), true, (Options.Flags2 & kOpt2SunkenClient) != 0);
   if (live) PageWindow->UpdateScrollBars();
+  if (manager && (GetEffectiveOptions().Flags1 & kOptScaleToWindow)) {
+    TObjectZoom zoom;
+    GetPageZoom(CurrentPage, zoom, PageWindow);
+    manager->ApplyZoom(zoom, nullptr);
+  }
   ObjectsPaintable = 1;
   // The page paints before its timers start.
   PumpAllMessages();
@@ -203,6 +210,7 @@ void TBookStruct::ShowPage(std::int32_t entry, bool history, std::unique_ptr<TCa
   if (entry != -1) SelectRecord(entry, history);
   PostPageStartActions();
   ScheduleAutoAdvance();
+  if (manager) manager->InitButtonGroups();
   PostTickUnlessActive(kDefaultTimeOut);
   ShowAgain(SearchListDialog);
   ShowAgain(SearchListDialog2);

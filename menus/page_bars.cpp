@@ -6,6 +6,7 @@
 #include "menus/hot_keys.h"
 #include "menus/run_time_menus.h"
 #include "platform/window/frame_window.h"
+#include "platform/fxkit/fxkit.h"
 #include "platform/window/menus.h"
 
 TFrameWindow* PageFrame(const TObjectManager& manager) {
@@ -58,6 +59,23 @@ bool TMenuPageBars::HandleMenuMessage(TZAVDecoratedFrame&, UINT msg, WPARAM wPar
   return false;
 }
 
+void TMenuContextMenus::Show(TZAVMenuDataManager& menu, std::int32_t firstId, bool, const TPoint& screen,
+                             HWND owner) {
+  // Both styles are the same Qt menu; the numbers are the popup numbers.
+  constexpr UINT kTrackRightButton = 0x2;
+  const int popup = GetNewMenu();
+  CreateNewMenuPopup(popup);
+  std::int32_t counter = firstId;
+  BuildOwnerDrawnMenu(popup, counter, menu, true);
+  TZAVMenuEntries* entries = &menu.Entries;
+  // Without a choice no command will look the entries up.
+  if (!NewMenuTrackPopupMenu(popup, kTrackRightButton, screen.x, screen.y, owner, nullptr) &&
+      PopupMenuEntries == entries)
+    PopupMenuEntries = nullptr;
+  DeleteOwnerDrawnSubmenus(menu);
+  DeleteNewMenu(popup);
+}
+
 namespace {
 
 void RunHotKey(int id) {
@@ -71,5 +89,7 @@ void RegisterMenuServices() {
   static TMenuPageBars bars;
   SetPageBarsBuilder(&bars);
   SetFrameMenuHandler(&bars);
+  static TMenuContextMenus contextMenus;
+  SetContextMenuPresenter(&contextMenus);
   SetHotKeySink(&RunHotKey);
 }

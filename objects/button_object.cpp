@@ -311,7 +311,7 @@ void TButtonItem::LButtonUp(UINT, const TPoint& point) {
   if (GetRadioGroup(group)) {
     Selected = true;
     if (RadioWritesBoundField()) WriteBoundField("1");
-    SynchronizeButtonGroup(*this);
+    if (TObjectManager* manager = PageManager()) manager->SyncButtonGroup(this);
   } else if (IsToggle()) {
     Selected = !Selected;
     if (ToggleWritesBoundField()) WriteBoundField(Selected ? "1" : "0");
@@ -351,20 +351,21 @@ void TButtonItem::KeyChar(UINT character, UINT, UINT) {
   if (character == VK_RETURN || MatchesHotKey(character)) Click();
 }
 
-void SynchronizeButtonGroup(TButtonItem& clicked) {
-  std::int16_t group = 0;
-  TObjectManager* manager = PageManager();
-  if (!manager || !clicked.GetRadioGroup(group)) return;
-  for (const auto& object : manager->Objects) {
-    auto* other = dynamic_cast<TButtonItem*>(object.get());
-    std::int16_t otherGroup = 0;
-    if (!other || other->Info.Id == clicked.Info.Id || !other->GetRadioGroup(otherGroup) || otherGroup != group)
-      continue;
-    other->Selected = !clicked.Selected;
-    if (TButtonData* d = other->GetButtonData()) d->MouseState = 0;
-    other->Show(true, true);
-    if (other->RadioWritesBoundField()) other->WriteBoundField(other->Selected ? "1" : "0");
-  }
+std::int16_t TButtonItem::ButtonGroup() const {
+  const TButtonData* d = GetButtonData();
+  return d ? d->GroupNumber : -1;
+}
+
+int TButtonItem::ButtonMode() const {
+  const TButtonData* d = GetButtonData();
+  return d ? d->Behaviour : TButtonData::kPush;
+}
+
+bool TButtonItem::InitiallyPressed() const { return IsRadioDefault(); }
+
+void TButtonItem::SetPressed(bool pressed, std::int32_t stateValue) {
+  Selected = pressed;
+  if (TButtonData* d = GetButtonData()) d->MouseState = stateValue;
 }
 
 void TButtonItem::PageShown() {
@@ -376,18 +377,6 @@ void TButtonItem::PageShown() {
     const auto at = std::find(action->Ids.begin(), action->Ids.end(), manager->PageInfo.Id);
     if (at != action->Ids.end()) SequencePosition = static_cast<std::int32_t>(at - action->Ids.begin()) + 1;
   }
-  if (!IsRadioDefault()) return;
-  std::int16_t group = 0, otherGroup = 0;
-  GetRadioGroup(group);
-  for (const auto& object : manager->Objects) {
-    if (object.get() == this) break;
-    auto* earlier = dynamic_cast<TButtonItem*>(object.get());
-    if (earlier && earlier->IsRadioDefault() && earlier->GetRadioGroup(otherGroup) && otherGroup == group) return;
-  }
-  GetButtonData()->MouseState = 1;
-  Selected = true;
-  Show(true, true);
-  SynchronizeButtonGroup(*this);
 }
 
 void ButtonPageLoaded(TObjectElement& object) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "book/action_records.h"
+#include "book/button_groups.h"
 #include "book/object_element.h"
 #include "book/object_records.h"
 #include "pictures/dib_draw.h"
@@ -99,7 +100,7 @@ class TButtonData : public TData {
   bool WriteBitmap(TFieldWriter& writer, const std::string& file, const TDib* bitmap);
 };
 
-class TButtonItem : public TObjectElement {
+class TButtonItem : public TObjectElement, public TGroupButton {
  public:
   // Without a record the object makes one with the defaults.
   TButtonItem(TWindow* parent, const TObjectInfo& info, TData* data);
@@ -121,6 +122,12 @@ class TButtonItem : public TObjectElement {
   bool GetFileRef(int index, bool& linked, std::string& path, std::string& field) override;
   bool ResolveFileRef(int index, std::string& path, int& a, int& b) override;
   bool NeedsParentPaint() override;
+  // Its group is kept by the object manager.
+  std::int16_t ButtonGroup() const override;
+  int ButtonMode() const override;
+  bool InitiallyPressed() const override;
+  bool IsPressed() const override { return Selected; }
+  void SetPressed(bool pressed, std::int32_t stateValue) override;
 
   TButtonData* GetButtonData() const { return dynamic_cast<TButtonData*>(Data); }
   bool GetRadioGroup(std::int16_t& group) const;
@@ -133,8 +140,8 @@ class TButtonItem : public TObjectElement {
   void PrepareResources();
   void DrawButton(TDC& dc, const TPoint& origin);
   void DrawCaption(TDC& dc, const TRect& rect);
-  // The page is shown: the range-jump position and, for the first
-  // initially selected button of its group, the selection.
+  // The page is shown: the range-jump position (the manager selects the
+  // groups' initial buttons).
   void PageShown();
 
   // The icon of kinds 2 and 5, drawn with its surround left out.
@@ -148,9 +155,6 @@ class TButtonItem : public TObjectElement {
   void Click();
   void SetTransDib(int index, TDib* bitmap, COLORREF colour, bool reset);
 };
-
-// The other buttons of the clicked one's group take the opposite state.
-void SynchronizeButtonGroup(TButtonItem& clicked);
 
 TData* CreateButtonData();
 TObjectElement* CreateButtonItem(TWindow* parent, const TObjectInfo& info, TData* data);

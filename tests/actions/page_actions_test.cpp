@@ -187,10 +187,15 @@ TEST_F(PageActionsTest, TheActionsAfterAJumpRunOnTheNewPage) {
   pause.TargetId = kMedia;
   Fire({Jump(11, 3), stop, pause});
   EXPECT_EQ(book_->CurrentPage, 2);
-  EXPECT_EQ(Calls, (std::vector<TCall>{{kMedia, "media", 1}}));
+  // The old page's objects were paused by the change itself.
+  const std::vector<TCall> change{{kMedia, "media", 2}, {kButton, "media", 2}};
+  std::vector<TCall> expected = change;
+  expected.push_back({kMedia, "media", 1});
+  EXPECT_EQ(Calls, expected);
   // The start delay counts from the new page.
   Run(40);
-  EXPECT_EQ(Calls, (std::vector<TCall>{{kMedia, "media", 1}, {kMedia, "media", 2}}));
+  expected.push_back({kMedia, "media", 2});
+  EXPECT_EQ(Calls, expected);
   EXPECT_EQ(PendingActionQueue->Count(), 0);
 }
 
@@ -328,7 +333,8 @@ TEST_F(PageActionsTest, BackAndForwardWalkTheVisitedPages) {
   Calls.clear();
   Fire({Action(29), stop});
   EXPECT_EQ(book_->CurrentPage, 2);
-  EXPECT_EQ(Calls, (std::vector<TCall>{{kMedia, "media", 1}}));
+  // After the change's pauses of the old page's objects.
+  EXPECT_EQ(Calls, (std::vector<TCall>{{kMedia, "media", 2}, {kButton, "media", 2}, {kMedia, "media", 1}}));
 }
 
 TEST_F(PageActionsTest, UndoAndRedoGoThroughTheRecordedPageChanges) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "actions/action_services.h"
+#include "book/button_groups.h"
+#include "book/object_element.h"
 #include "book/password_dialog.h"
 #include "book/search_windows.h"
 #include "tests/book/presentation_fixture.h"
@@ -428,6 +430,107 @@ TEST_F(PageStartTest, APagePasswordNotGivenKeepsTheCurrentPage) {
   EXPECT_TRUE(book_->GotoPage(3, true, -1, true, nullptr));
   EXPECT_EQ(book_->CurrentPage, 3);
   EXPECT_EQ(answers_.Shown().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+using presenttest::PresentedBook;
+using presenttest::TBookPlan;
+
+// A page object that lasts over pages and records its media commands.
+class TLastingMedia : public TObjectElement {
+ public:
+  using TObjectElement::TObjectElement;
+  void MediaCommand(int command, int) override { Commands.push_back(command); }
+  std::string MediaFile() const override { return File; }
+  std::vector<int> Commands;
+  std::string File;
+};
+
+class TLastingToggle : public TObjectElement, public TGroupButton {
+ public:
+  using TObjectElement::TObjectElement;
+  std::int16_t ButtonGroup() const override { return 1; }
+  int ButtonMode() const override { return kToggle; }
+  bool InitiallyPressed() const override { return Initially; }
+  bool IsPressed() const override { return Pressed; }
+  void SetPressed(bool pressed, std::int32_t) override { Pressed = pressed; }
+  bool Initially = false;
+  bool Pressed = false;
+};
+
+// The objects of the first page lie at their stored places for a window of
+// 320 x 240 and follow the page window's size.
+class PageServicesTest : public PresentedBook {
+ protected:
+  TBookPlan Plan() const override {
+    TBookPlan plan;
+    plan.pages = 2;
+    plan.flags1 = kOptRuntimeBook | kOptScaleToWindow;
+    plan.options = [](TBookStructOptions& o) { o.WindowPlacement.Rect = TRect(0, 0, 320, 240); };
+    plan.fillPage = [](int, TBookWriter& w) {
+      w.AddObject(testsupport::ObjectHeader(24, 7, TRect(10, 20, 110, 30)), nullptr);
+    };
+    return plan;
+  }
+  template <class T>
+  T* AddLasting(std::int16_t type, std::int32_t id) {
+    TObjectInfo info;
+    info.Set(type, id, -1, "Bleibt");
+    info.Property.Flags = (info.Property.Flags & ~TProperty::kPageObject) | TProperty::kSharedObject;
+    auto* object = new T(page_, info, nullptr);
+    book_->ObjectManager()->InsertObject(object, false);
+    return object;
+  }
+  // The stored rectangle scaled to the page window, never shrunk.
+  TRect Expected(const TRect& stored) const {
+    const TRect client = page_->GetClientRect();
+    const double sx = std::max(1.0, client.Width() / 320.0), sy = std::max(1.0, client.Height() / 240.0);
+    auto s = [](std::int32_t v, double f) { return static_cast<std::int32_t>(v * f + 0.5); };
+    const std::int32_t left = s(stored.left, sx), top = s(stored.top, sy);
+    return TRect(left, top, left + s(stored.Width(), sx), top + s(stored.Height(), sy));
+  }
+};
+
+TEST_F(PageServicesTest, APageChangePausesMediaWhileSoundsGoOn) {
+  auto* sound = AddLasting<TLastingMedia>(4, 50);
+  auto* music = AddLasting<TLastingMedia>(17, 51);
+  music->File = "C:\\TON\\Lied.wav";
+  auto* video = AddLasting<TLastingMedia>(17, 52);
+  video->File = "C:\\FILME\\Reise.avi";
+  ASSERT_TRUE(book_->GotoPage(1, true, -1, true, nullptr));
+  ASSERT_TRUE(book_->ObjectManager()->ContainsObject(video));
+  EXPECT_TRUE(sound->Commands.empty());
+  EXPECT_TRUE(music->Commands.empty());
+  EXPECT_EQ(video->Commands, (std::vector<int>{TObjectManager::kMediaPause}));
+  // A change refused by the range check stops nothing.
+  EXPECT_FALSE(book_->GotoPage(5, true, -1, true, nullptr));
+  EXPECT_EQ(video->Commands.size(), 1u);
+}
+
+TEST_F(PageServicesTest, AShownPageFollowsTheWindowSizeAndAResizeLaysItOutAgain) {
+  ASSERT_TRUE(book_->GotoPage(1, false, -1, true, nullptr));
+  TObjectElement* line = book_->ObjectManager()->FindObject(7);
+  ASSERT_NE(line, nullptr);
+  ASSERT_GT(page_->GetClientRect().Width(), 320);
+  EXPECT_EQ(line->Rect(), Expected(TRect(10, 20, 110, 30)));
+
+  frame_->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(line->Rect(), Expected(TRect(10, 20, 110, 30)));
+  EXPECT_EQ(DeferredObjects, (std::vector<TObjectElement*>{line}));
+  EXPECT_EQ(page_->DeferredRefreshPending, 1);
+}
+
+TEST_F(PageServicesTest, AShownPagePressesTheInitiallyPressedButtonOfEachGroup) {
+  auto* first = AddLasting<TLastingToggle>(TObjectElement::kButtonType, 60);
+  auto* second = AddLasting<TLastingToggle>(TObjectElement::kButtonType, 61);
+  first->Pressed = true;
+  second->Initially = true;
+  ASSERT_TRUE(book_->GotoPage(1, false, -1, true, nullptr));
+  EXPECT_TRUE(second->Pressed);
+  EXPECT_FALSE(first->Pressed);
 }
 
 }  // namespace

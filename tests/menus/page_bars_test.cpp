@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "actions/action_services.h"
+#include "book/object_element.h"
+#include "book/object_window.h"
 #include "menus/control_bars.h"
 #include "menus/hot_keys.h"
 #include "menus/run_time_menus.h"
@@ -253,6 +255,54 @@ TEST_F(PageBarsTest, MenuSelectShowsTheEntrysStatusText) {
   EXPECT_EQ(ControlBars().StatusLine->Text(), "Eine Seite weiter");
   select(0);
   EXPECT_EQ(ControlBars().StatusLine->Text(), "");
+}
+
+// An object on the page with a context menu of its own.
+class TMenuObject : public TObjectElement {
+ public:
+  using TObjectElement::TObjectElement;
+};
+
+TEST_F(PageBarsTest, ARightClickOpensTheContextMenuUnderTheMouseAndRunsTheChosenEntry) {
+  TObjectManager* manager = book_->ObjectManager();
+  TObjectInfo info;
+  info.Set(1, 30, -1, "Bild");
+  info.Placement.Rect = TRect(20, 20, 120, 80);
+  info.Property.Flags2 |= TProperty::kOwnContextMenu;
+  info.Property.Menu.Active = 1;
+  info.Property.Menu.Entries.push_back(Entry("0;0;-1;-1;", "Neun", 9));
+  auto* object = new TMenuObject(page_, info, nullptr);
+  manager->InsertObject(object, false);
+  object->SetVisible(true);
+  manager->PageContextMenu.Active = 1;
+  manager->PageContextMenu.Entries.push_back(Entry("0;0;-1;-1;", "Acht", 8));
+
+  struct Case {
+    TPoint at;
+    std::int32_t jumpsTo;
+  };
+  for (const Case& c : {Case{TPoint(50, 40), 9}, Case{TPoint(300, 200), 8}}) {
+    platform::FxKitAnswers menus;
+    menus.AnswerMenu(static_cast<UINT>(manager->NextCommandId));
+    page_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.at.x, c.at.y));
+    ASSERT_EQ(menus.Tracked.size(), 1u) << c.jumpsTo;
+    EXPECT_EQ(menus.Tracked[0].owner, page_->GetHandle());
+    TPoint screen = c.at;
+    ::ClientToScreen(page_->GetHandle(), &screen);
+    EXPECT_EQ(menus.Tracked[0].at, screen);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    ASSERT_EQ(Queue().size(), 1u) << c.jumpsTo;
+    EXPECT_EQ(Queue()[0]->Action->Param, c.jumpsTo);
+    PendingActionQueue->Flush();
+  }
+
+  // Closed without a choice: nothing runs and no command finds the entries.
+  platform::FxKitAnswers none;
+  page_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 40));
+  EXPECT_EQ(none.Tracked.size(), 1u);
+  EXPECT_EQ(PopupMenuEntries, nullptr);
+  EXPECT_TRUE(Queue().empty());
 }
 
 }  // namespace
