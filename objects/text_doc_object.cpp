@@ -171,13 +171,7 @@ void TTextDocObject::SetContent(const std::string& text) {
 }
 
 bool TTextDocObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
-  TTextDocData* data = GetTextDocData();
-  if (!data) return false;
-  linked = data->IsLinked();
-  path = data->FileName;
-  if (TOpenBook* book = OpenBook()) book->ResolveFile(nullptr, path, nullptr, nullptr);
-  field = data->FileName;
-  return true;
+  return TextDocFileRef(GetTextDocData(), linked, path, field);
 }
 
 bool TTextDocObject::ResolveFileRef(int index, std::string& path, int& a, int& b) {

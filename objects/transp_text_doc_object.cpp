@@ -191,13 +191,7 @@ void TTranspTextDocObject::SetContent(const std::string& text) {
 }
 
 bool TTranspTextDocObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
-  TTextDocData* data = GetTextDocData();
-  if (!data) return false;
-  linked = data->IsLinked();
-  path = data->FileName;
-  if (TOpenBook* book = OpenBook()) book->ResolveFile(nullptr, path, nullptr, nullptr);
-  field = data->FileName;
-  return true;
+  return TextDocFileRef(GetTextDocData(), linked, path, field);
 }
 
 bool TTranspTextDocObject::ResolveFileRef(int index, std::string& path, int& a, int& b) {
