@@ -313,3 +313,18 @@ bool TextDocFileRef(const TTextDocData* record, bool& linked, std::string& path,
   field = record->FileName;
   return true;
 }
+
+void SetTextDocContent(TTextDocData& record, const std::string& text) {
+  if (!record.IsLinked()) {
+    record.Text = text;
+    return;
+  }
+  std::string name = text;
+  if (TOpenBook* book = OpenBook()) {
+    TContainerActionInfo resolve;
+    resolve.Register = 1;
+    book->ResolveFile(&resolve, name, nullptr, nullptr);
+  }
+  record.FileName = name;
+  record.LoadLinkedPlainText();
+}

@@ -101,3 +101,7 @@ int ReadFileAsPlainText(TWindow* parent, TTextDocData& record, int index, std::s
 // The file reference of a rich-text record: whether it is linked, its file
 // name through the book's resolver and as stored. False without a record.
 bool TextDocFileRef(const TTextDocData* record, bool& linked, std::string& path, std::string& field);
+// New content for a rich-text record: a linked record takes the text as
+// its file name, through the book's resolver with the register option, and
+// reads that file's plain text; an embedded one takes it as its text.
+void SetTextDocContent(TTextDocData& record, const std::string& text);

@@ -155,18 +155,7 @@ void TTextDocObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);
   TTextDocData* data = GetTextDocData();
   if (!data) return;
-  if (data->IsLinked()) {
-    std::string name = text;
-    if (TOpenBook* book = OpenBook()) {
-      TContainerActionInfo resolve;
-      resolve.Register = 1;
-      book->ResolveFile(&resolve, name, nullptr, nullptr);
-    }
-    data->FileName = name;
-    data->LoadLinkedPlainText();
-  } else {
-    data->Text = text;
-  }
+  SetTextDocContent(*data, text);
   ApplyData();
 }
 

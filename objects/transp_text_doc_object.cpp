@@ -173,18 +173,7 @@ void TTranspTextDocObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);
   TTextDocData* data = GetTextDocData();
   if (!data) return;
-  if (data->IsLinked()) {
-    std::string name = text;
-    if (TOpenBook* book = OpenBook()) {
-      TContainerActionInfo resolve;
-      resolve.Register = 1;
-      book->ResolveFile(&resolve, name, nullptr, nullptr);
-    }
-    data->FileName = name;
-    data->LoadLinkedPlainText();
-  } else {
-    data->Text = text;
-  }
+  SetTextDocContent(*data, text);
   LoadDocument();
   Layout();
   Refresh(false);
