@@ -187,6 +187,10 @@ class MTREE {
   }
   // Lower bound in a node (modes <= 0), last of the equal run (modes > 0).
   static int SearchNode(const Node& n, const T& key, int mode);
+  // Hands the node and index of the element at the position to `visit`,
+  // which answers whether it changed the node; false outside the elements.
+  template <class Visit>
+  bool VisitAt(std::int32_t position, Visit visit);
   // Number of elements less than (strict) or not greater than the key.
   bool CountBelow(const T& key, bool orEqual, std::int32_t& result);
 
@@ -547,7 +551,8 @@ bool MTREE<T, Store>::RemoveAt(std::int32_t position, T* element) {
 }
 
 template <typename T, typename Store>
-bool MTREE<T, Store>::GetAt(std::int32_t position, T& element) {
+template <class Visit>
+bool MTREE<T, Store>::VisitAt(std::int32_t position, Visit visit) {
   std::uint32_t root;
   std::int32_t count;
   store_.GetRoot(root, count);
@@ -558,8 +563,8 @@ bool MTREE<T, Store>::GetAt(std::int32_t position, T& element) {
     if (!n.p) return store_.Flush() && false;
     if (n.IsLeaf()) {
       const bool ok = pos < n.Count();
-      if (ok) element = n.Get(pos);
-      store_.UnlockNode(n.p, false);
+      const bool changed = ok && visit(n, pos);
+      store_.UnlockNode(n.p, changed);
       return ok;
     }
     std::uint32_t next = 0;
@@ -570,8 +575,8 @@ bool MTREE<T, Store>::GetAt(std::int32_t position, T& element) {
         break;
       }
       if (pos == below && j < n.Count()) {
-        element = n.Get(j);
-        store_.UnlockNode(n.p, false);
+        const bool changed = visit(n, j);
+        store_.UnlockNode(n.p, changed);
         return true;
       }
       pos -= below + 1;
@@ -583,39 +588,19 @@ bool MTREE<T, Store>::GetAt(std::int32_t position, T& element) {
 }
 
 template <typename T, typename Store>
+bool MTREE<T, Store>::GetAt(std::int32_t position, T& element) {
+  return VisitAt(position, [&element](Node& n, int i) {
+    element = n.Get(i);
+    return false;
+  });
+}
+
+template <typename T, typename Store>
 bool MTREE<T, Store>::SetAt(std::int32_t position, const T& element) {
-  std::uint32_t root;
-  std::int32_t count;
-  store_.GetRoot(root, count);
-  if (position < 0 || position >= count) return false;
-  std::int32_t pos = position;
-  for (std::uint32_t h = root; h;) {
-    Node n{store_.LockNode(h)};
-    if (!n.p) return store_.Flush() && false;
-    if (n.IsLeaf()) {
-      const bool ok = pos < n.Count();
-      if (ok) n.Set(pos, element);
-      store_.UnlockNode(n.p, ok);
-      return ok;
-    }
-    std::uint32_t next = 0;
-    for (int j = 0; j <= n.Count(); ++j) {
-      const std::int32_t below = n.Below(j);
-      if (pos < below) {
-        next = n.Handle(j);
-        break;
-      }
-      if (pos == below && j < n.Count()) {
-        n.Set(j, element);
-        store_.UnlockNode(n.p, true);
-        return true;
-      }
-      pos -= below + 1;
-    }
-    store_.UnlockNode(n.p, false);
-    h = next;
-  }
-  return false;
+  return VisitAt(position, [&element](Node& n, int i) {
+    n.Set(i, element);
+    return true;
+  });
 }
 
 template <typename T, typename Store>

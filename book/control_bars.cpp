@@ -49,6 +49,22 @@ bool IsObjectColourMessage(UINT msg) {
   return msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX || msg == WM_CTLCOLORSTATIC;
 }
 
+// What a bar takes before its base class: the colours of the page objects
+// among its controls and the mouse moves, which feed its hover tracking.
+template <class Bar>
+bool BarMessage(Bar& bar, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (IsObjectColourMessage(msg) &&
+      TBarHover::ObjectColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), result))
+    return true;
+  if (msg == WM_MOUSEMOVE) {
+    bar.EvMouseMove2(static_cast<UINT>(wParam), TPoint(static_cast<std::int16_t>(lParam & 0xFFFF),
+                                                       static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)));
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DEFINE_RESPONSE_TABLE(TDockableControlBar2, TDockableControlBar, EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave));
@@ -61,15 +77,8 @@ void TDockableControlBar2::EvMouseMove2(UINT keys, const TPoint& point) {
 LRESULT TDockableControlBar2::EvMouseLeave(WPARAM, LPARAM) { return Hover.MouseLeft(*this); }
 
 LRESULT TDockableControlBar2::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT brush = 0;
-  if (IsObjectColourMessage(msg) &&
-      TBarHover::ObjectColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), brush))
-    return brush;
-  if (msg == WM_MOUSEMOVE) {
-    EvMouseMove2(static_cast<UINT>(wParam), TPoint(static_cast<std::int16_t>(lParam & 0xFFFF),
-                                                   static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)));
-    return 0;
-  }
+  LRESULT result = 0;
+  if (BarMessage(*this, msg, wParam, lParam, result)) return result;
   return TDockableControlBar::WindowProc(msg, wParam, lParam);
 }
 
@@ -83,15 +92,8 @@ void TStatusBar2::EvMouseMove2(UINT keys, const TPoint& point) {
 LRESULT TStatusBar2::EvMouseLeave(WPARAM, LPARAM) { return Hover.MouseLeft(*this); }
 
 LRESULT TStatusBar2::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT brush = 0;
-  if (IsObjectColourMessage(msg) &&
-      TBarHover::ObjectColour(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam), brush))
-    return brush;
-  if (msg == WM_MOUSEMOVE) {
-    EvMouseMove2(static_cast<UINT>(wParam), TPoint(static_cast<std::int16_t>(lParam & 0xFFFF),
-                                                   static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)));
-    return 0;
-  }
+  LRESULT result = 0;
+  if (BarMessage(*this, msg, wParam, lParam, result)) return result;
   return TStatusBar::WindowProc(msg, wParam, lParam);
 }
 

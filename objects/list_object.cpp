@@ -18,16 +18,6 @@ TObjectManager* Manager() {
   return book ? book->ObjectManager() : nullptr;
 }
 
-// Mouse messages of the control go on to the page, in page coordinates.
-template <class Call>
-void MouseToManager(TObjectElement& object, const TPoint& point, Call call) {
-  if (TObjectManager* manager = Manager()) {
-    TPoint page = point;
-    object.ToPageCoords(page);
-    call(*manager, page);
-  }
-}
-
 void MirrorScrollFlags(TObjectElement& object, const TListRecordData& record) {
   std::uint32_t& flags = object.Property().Flags;
   flags = record.Has(TListRecordData::ListFlagHScroll) ? flags | kPropHScroll : flags & ~kPropHScroll;
@@ -63,12 +53,111 @@ TObjectElement* CreateWindowed(TWindow* parent, const TObjectInfo& info, TData* 
 
 }  // namespace
 
+// --- what both share ----------------------------------------------------------------
+
+template <class Control>
+template <class Call>
+void TListControlObject<Control>::MouseToManager(const TPoint& point, Call call) {
+  if (!DesignMode) this->DefaultProcessing();
+  if (TObjectManager* manager = Manager()) {
+    TPoint page = point;
+    ToPageCoords(page);
+    call(*manager, page);
+  }
+}
+
+template <class Control>
+void TListControlObject<Control>::SetupWindow() {
+  Control::SetupWindow();
+  PlaceControl(*this, *this);
+  ApplyAndFill();
+}
+
+template <class Control>
+void TListControlObject<Control>::ApplyAndFill() {
+  ApplyData();
+  FillEntries();
+}
+
+template <class Control>
+void TListControlObject<Control>::SetData(TData* data) {
+  TObjectElement::SetData(data);
+  ApplyAndFill();
+}
+
+template <class Control>
+void TListControlObject<Control>::AssignData(const TData& data) {
+  TObjectElement::AssignData(data);
+  ApplyAndFill();
+}
+
+template <class Control>
+HBRUSH TListControlObject<Control>::CtlColor(TDC& dc) {
+  return RecordColours(dc, ListRecord());
+}
+
+template <class Control>
+int TListControlObject<Control>::AddEntry(const std::string& text, std::int32_t id, bool withId) {
+  const int index = this->AddString(text.c_str());
+  if (withId && index >= 0) this->SetItemData(index, id);
+  return index;
+}
+
+template <class Control>
+std::int32_t TListControlObject<Control>::EntryId(int index) const {
+  if (index < 0 || index >= this->GetCount()) return -1;
+  return static_cast<std::int32_t>(this->GetItemData(index));
+}
+
+template <class Control>
+void TListControlObject<Control>::RecordSelected(std::int32_t recordId, int shownId) {
+  TObjectElement::RecordSelected(recordId, shownId);
+  FollowRecord(recordId);
+}
+
+template <class Control>
+void TListControlObject<Control>::EvLButtonDown(UINT keys, const TPoint& point) {
+  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDown(keys, p, this); });
+}
+template <class Control>
+void TListControlObject<Control>::EvRButtonDown(UINT keys, const TPoint& point) {
+  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.RButtonDown(keys, p, this); });
+}
+template <class Control>
+void TListControlObject<Control>::EvLButtonDblClk(UINT keys, const TPoint& point) {
+  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDblClk(keys, p, this); });
+}
+template <class Control>
+void TListControlObject<Control>::EvMouseMove(UINT keys, const TPoint& point) {
+  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.MouseMove(keys, p, this); });
+}
+template <class Control>
+void TListControlObject<Control>::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
+  if (!DesignMode) this->DefaultProcessing();
+  if (TObjectManager* m = Manager()) m->KeyDown(key, repeatCount, flags);
+}
+template <class Control>
+void TListControlObject<Control>::EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) {
+  if (!DesignMode) this->DefaultProcessing();
+  if (TObjectManager* m = Manager()) m->SysKeyDown(key, repeatCount, flags);
+}
+template <class Control>
+void TListControlObject<Control>::EvKeyUp(UINT key, UINT repeatCount, UINT flags) {
+  if (!DesignMode) this->DefaultProcessing();
+  if (TObjectManager* m = Manager()) m->KeyUp(key, repeatCount, flags);
+}
+template <class Control>
+LRESULT TListControlObject<Control>::EvNcHitTest(WPARAM, LPARAM) {
+  return DesignMode ? kHitTransparent : this->DefaultProcessing();
+}
+
+template class TListControlObject<TListBox>;
+template class TListControlObject<TComboBox>;
+
 // --- the list box -------------------------------------------------------------------
 
 TListItemObject::TListItemObject(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TListItemData()),
-      TListBox(parent, info.Id, info.Placement.Rect.left, info.Placement.Rect.top, info.Placement.Rect.Width(),
-               info.Placement.Rect.Height()) {
+    : TListControlObject(parent, info, data ? data : new TListItemData()) {
   DWORD style = WS_CHILD | WS_VISIBLE | kWantKeyboardInput | LBS_NOTIFY;
   const TListRecordData* record = ListRecord();
   if (!record || !record->Has(TListRecordData::ListFlagIntegralHeight)) style |= LBS_NOINTEGRALHEIGHT;
@@ -96,43 +185,11 @@ DEFINE_RESPONSE_TABLE(TListItemObject, TListBox,
   EV_MESSAGE(kNcHitTest, EvNcHitTest),
   EV_NOTIFY_AT_CHILD(LBN_SELCHANGE, EvSelChange))
 
-void TListItemObject::SetupWindow() {
-  TListBox::SetupWindow();
-  PlaceControl(*this, *this);
-  ApplyData();
-  FillEntries();
-}
-
 void TListItemObject::ApplyData() {
   TListItemData* record = GetListItemData();
   if (!record) return;
   ApplyListLook(*this, *record, record->Has(TListRecordData::ListFlagIntegralHeight));
   MirrorScrollFlags(*this, *record);
-}
-
-void TListItemObject::SetData(TData* data) {
-  TObjectElement::SetData(data);
-  ApplyData();
-  FillEntries();
-}
-
-void TListItemObject::AssignData(const TData& data) {
-  TObjectElement::AssignData(data);
-  ApplyData();
-  FillEntries();
-}
-
-HBRUSH TListItemObject::CtlColor(TDC& dc) { return RecordColours(dc, GetListItemData()); }
-
-int TListItemObject::AddEntry(const std::string& text, std::int32_t id, bool withId) {
-  const int index = AddString(text.c_str());
-  if (withId && index >= 0) SetItemData(index, id);
-  return index;
-}
-
-std::int32_t TListItemObject::EntryId(int index) const {
-  if (index < 0 || index >= GetCount()) return -1;
-  return static_cast<std::int32_t>(GetItemData(index));
 }
 
 void TListItemObject::SetContent(const std::string& text) {
@@ -149,51 +206,14 @@ void TListItemObject::SetContent(const std::string& text) {
   SetSelIndex(index);
 }
 
-void TListItemObject::RecordSelected(std::int32_t recordId, int shownId) {
-  TObjectElement::RecordSelected(recordId, shownId);
-  FollowRecord(recordId);
-}
-
-void TListItemObject::EvLButtonDown(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDown(keys, p, this); });
-}
-void TListItemObject::EvRButtonDown(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.RButtonDown(keys, p, this); });
-}
 void TListItemObject::EvLButtonUp(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.LButtonUp(keys, p, this); });
+  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonUp(keys, p, this); });
 }
-void TListItemObject::EvLButtonDblClk(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDblClk(keys, p, this); });
-}
-void TListItemObject::EvMouseMove(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.MouseMove(keys, p, this); });
-}
-void TListItemObject::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyDown(key, repeatCount, flags);
-}
-void TListItemObject::EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->SysKeyDown(key, repeatCount, flags);
-}
-void TListItemObject::EvKeyUp(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyUp(key, repeatCount, flags);
-}
-LRESULT TListItemObject::EvNcHitTest(WPARAM, LPARAM) { return DesignMode ? kHitTransparent : DefaultProcessing(); }
 
 // --- the combo box ------------------------------------------------------------------
 
 TComboItemObject::TComboItemObject(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TComboItemData()),
-      TComboBox(parent, info.Id, info.Placement.Rect.left, info.Placement.Rect.top, info.Placement.Rect.Width(),
-                info.Placement.Rect.Height(), CBS_DROPDOWNLIST) {
+    : TListControlObject(parent, info, data ? data : new TComboItemData(), CBS_DROPDOWNLIST) {
   comboRules_ = true;
   DWORD style = WS_CHILD | WS_GROUP | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
   if (Property().Flags & kPropHScroll) style |= WS_HSCROLL;
@@ -218,45 +238,11 @@ DEFINE_RESPONSE_TABLE(TComboItemObject, TComboBox,
   EV_MESSAGE(kNcHitTest, EvNcHitTest),
   EV_NOTIFY_AT_CHILD(CBN_SELCHANGE, SelectionChanged))
 
-void TComboItemObject::SetupWindow() {
-  TComboBox::SetupWindow();
-  PlaceControl(*this, *this);
-  ApplyAndFill();
-}
-
 void TComboItemObject::ApplyData() {
   TComboItemData* record = GetComboItemData();
   if (!record) return;
   ApplyListLook(*this, *record, false);
   MirrorScrollFlags(*this, *record);
-}
-
-void TComboItemObject::ApplyAndFill() {
-  ApplyData();
-  FillEntries();
-}
-
-void TComboItemObject::SetData(TData* data) {
-  TObjectElement::SetData(data);
-  ApplyAndFill();
-}
-
-void TComboItemObject::AssignData(const TData& data) {
-  TObjectElement::AssignData(data);
-  ApplyAndFill();
-}
-
-HBRUSH TComboItemObject::CtlColor(TDC& dc) { return RecordColours(dc, GetComboItemData()); }
-
-int TComboItemObject::AddEntry(const std::string& text, std::int32_t id, bool withId) {
-  const int index = AddString(text.c_str());
-  if (withId && index >= 0) SetItemData(index, id);
-  return index;
-}
-
-std::int32_t TComboItemObject::EntryId(int index) const {
-  if (index < 0 || index >= GetCount()) return -1;
-  return static_cast<std::int32_t>(GetItemData(index));
 }
 
 void TComboItemObject::SetContent(const std::string& text) {
@@ -272,43 +258,9 @@ void TComboItemObject::SetContent(const std::string& text) {
   SetSelIndex(index);
 }
 
-void TComboItemObject::RecordSelected(std::int32_t recordId, int shownId) {
-  TObjectElement::RecordSelected(recordId, shownId);
-  FollowRecord(recordId);
-}
-
-void TComboItemObject::EvLButtonDown(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDown(keys, p, this); });
-}
-void TComboItemObject::EvRButtonDown(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.RButtonDown(keys, p, this); });
-}
 void TComboItemObject::EvLButtonUp(UINT, const TPoint&) {
   if (!DesignMode) DefaultProcessing();
 }
-void TComboItemObject::EvLButtonDblClk(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDblClk(keys, p, this); });
-}
-void TComboItemObject::EvMouseMove(UINT keys, const TPoint& point) {
-  if (!DesignMode) DefaultProcessing();
-  MouseToManager(*this, point, [&](TObjectManager& m, const TPoint& p) { m.MouseMove(keys, p, this); });
-}
-void TComboItemObject::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyDown(key, repeatCount, flags);
-}
-void TComboItemObject::EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->SysKeyDown(key, repeatCount, flags);
-}
-void TComboItemObject::EvKeyUp(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyUp(key, repeatCount, flags);
-}
-LRESULT TComboItemObject::EvNcHitTest(WPARAM, LPARAM) { return DesignMode ? kHitTransparent : DefaultProcessing(); }
 
 // --- the factory --------------------------------------------------------------------
 

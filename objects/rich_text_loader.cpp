@@ -304,3 +304,27 @@ int ReadFileAsPlainText(TWindow*, TTextDocData& record, int, std::string& text, 
   text = read ? bytes : std::string();
   return 1;
 }
+
+bool TextDocFileRef(const TTextDocData* record, bool& linked, std::string& path, std::string& field) {
+  if (!record) return false;
+  linked = record->IsLinked();
+  path = record->FileName;
+  if (TOpenBook* book = OpenBook()) book->ResolveFile(nullptr, path, nullptr, nullptr);
+  field = record->FileName;
+  return true;
+}
+
+void SetTextDocContent(TTextDocData& record, const std::string& text) {
+  if (!record.IsLinked()) {
+    record.Text = text;
+    return;
+  }
+  std::string name = text;
+  if (TOpenBook* book = OpenBook()) {
+    TContainerActionInfo resolve;
+    resolve.Register = 1;
+    book->ResolveFile(&resolve, name, nullptr, nullptr);
+  }
+  record.FileName = name;
+  record.LoadLinkedPlainText();
+}

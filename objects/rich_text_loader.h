@@ -97,3 +97,11 @@ void CollectLoadRtfTargets(const std::string& fileName, TUSStrings& visited);
 // file name in `text` becomes the file's plain text (empty when it cannot
 // be read); embedded records leave it. Both outputs become -1. Always 1.
 int ReadFileAsPlainText(TWindow* parent, TTextDocData& record, int index, std::string& text, int& a, int& b);
+
+// The file reference of a rich-text record: whether it is linked, its file
+// name through the book's resolver and as stored. False without a record.
+bool TextDocFileRef(const TTextDocData* record, bool& linked, std::string& path, std::string& field);
+// New content for a rich-text record: a linked record takes the text as
+// its file name, through the book's resolver with the register option, and
+// reads that file's plain text; an embedded one takes it as its text.
+void SetTextDocContent(TTextDocData& record, const std::string& text);

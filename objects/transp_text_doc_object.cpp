@@ -173,31 +173,14 @@ void TTranspTextDocObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);
   TTextDocData* data = GetTextDocData();
   if (!data) return;
-  if (data->IsLinked()) {
-    std::string name = text;
-    if (TOpenBook* book = OpenBook()) {
-      TContainerActionInfo resolve;
-      resolve.Register = 1;
-      book->ResolveFile(&resolve, name, nullptr, nullptr);
-    }
-    data->FileName = name;
-    data->LoadLinkedPlainText();
-  } else {
-    data->Text = text;
-  }
+  SetTextDocContent(*data, text);
   LoadDocument();
   Layout();
   Refresh(false);
 }
 
 bool TTranspTextDocObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
-  TTextDocData* data = GetTextDocData();
-  if (!data) return false;
-  linked = data->IsLinked();
-  path = data->FileName;
-  if (TOpenBook* book = OpenBook()) book->ResolveFile(nullptr, path, nullptr, nullptr);
-  field = data->FileName;
-  return true;
+  return TextDocFileRef(GetTextDocData(), linked, path, field);
 }
 
 bool TTranspTextDocObject::ResolveFileRef(int index, std::string& path, int& a, int& b) {

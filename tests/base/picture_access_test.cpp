@@ -15,45 +15,17 @@
 #include "pictures/picture_registration.h"
 #include "platform/text_codec.h"
 #include "tests/base/scoped_state.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
+using testsupport::BitmapFile;
+using testsupport::SamplePicture;
 using testsupport::TempDir;
 
 namespace {
 
-void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A 3 x 2 picture with a different colour in every pixel.
-QImage Sample() {
-  QImage image(3, 2, QImage::Format_RGB32);
-  const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(0, 0, 255),
-                          qRgb(9, 99, 199), qRgb(200, 100, 50), qRgb(1, 2, 3)};
-  for (int i = 0; i < 6; ++i) image.setPixel(i % 3, i / 3, colours[i]);
-  return image;
-}
-
-// The bytes of a bitmap file of the image at a depth; `gap` bytes between
-// the colour table and the pixels (the file header points past them).
-std::string BitmapFile(const QImage& image, WORD bits, std::size_t gap = 0, bool topDown = false) {
-  TDib dib = platform::DibFromImage(image, bits, topDown);
-  const auto* block = static_cast<const char*>(GlobalLock(dib.Handle()));
-  const std::size_t size = dib.SizeDib();
-  const std::size_t table = 40 + dib.NumColors() * 4;
-  std::string file(14, '\0');
-  file[0] = 'B';
-  file[1] = 'M';
-  Put32(file, 2, static_cast<std::uint32_t>(14 + size + gap));
-  Put32(file, 10, static_cast<std::uint32_t>(14 + table + gap));
-  file.append(block, table);
-  file.append(gap, '\x55');
-  file.append(block + table, size - table);
-  GlobalUnlock(dib.Handle());
-  return file;
-}
 
 QImage ImageOf(const TDib* dib) { return dib ? platform::DibToImage(*dib).convertToFormat(QImage::Format_RGB32) : QImage(); }
 
@@ -71,14 +43,14 @@ struct Loaders {
     existed.push_back(fs::exists(platform::ToLinuxPath(path)));
     pcd.emplace_back(PcdResolution, PcdColourMode);
     if (fail) return nullptr;
-    return platform::DibFromImage(Sample(), 24).Release();
+    return platform::DibFromImage(SamplePicture(), 24).Release();
   }
   // Takes bitmaps only, and checks that the file stands at the entry.
   static HGLOBAL OpenFile(const char* path, TFile& file, std::int64_t start, std::int64_t length) {
     ++openFileCalls;
     openFileRanges.emplace_back(start, length);
     if (!ContainsNoCase(path, ".bmp") || file.Position() != start) return nullptr;
-    return platform::DibFromImage(Sample(), 24).Release();
+    return platform::DibFromImage(SamplePicture(), 24).Release();
   }
   Loaders() {
     seen.clear();
@@ -150,9 +122,9 @@ struct LoadPictureTest : ::testing::Test {
 };
 
 TEST_F(LoadPictureTest, FromDiskThroughTheLoaders) {
-  dir.Write("bild.BMP", BitmapFile(Sample(), 24));
+  dir.Write("bild.BMP", BitmapFile(SamplePicture(), 24));
   std::unique_ptr<TDib> dib(LoadPicture(dir.Win("bild.BMP")));
-  EXPECT_EQ(ImageOf(dib.get()), Sample());
+  EXPECT_EQ(ImageOf(dib.get()), SamplePicture());
 
   dir.Write("foto.jpg", "jpeg bytes");
   dib.reset(LoadPicture(dir.Win("foto.jpg")));
@@ -169,15 +141,15 @@ TEST_F(LoadPictureTest, FromDiskThroughTheLoaders) {
 }
 
 TEST_F(LoadPictureTest, ABitmapInTheContainerIsReadInPlace) {
-  TestContainer container(dir, {{"C:\\BILDER\\Bild.bmp", BitmapFile(Sample(), 8)}, {"C:\\X.txt", "text"}});
+  TestContainer container(dir, {{"C:\\BILDER\\Bild.bmp", BitmapFile(SamplePicture(), 8)}, {"C:\\X.txt", "text"}});
   ActiveFileContainer = &container;
   std::unique_ptr<TDib> dib(LoadPicture("c:\\bilder\\bild.bmp"));
-  EXPECT_EQ(ImageOf(dib.get()), Sample());
+  EXPECT_EQ(ImageOf(dib.get()), SamplePicture());
   EXPECT_TRUE(container.extracted.empty());
   const std::int64_t start = std::string("PACK-HEADER-").size();
   EXPECT_EQ(Loaders::openFileRanges,
             (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                {start, static_cast<std::int64_t>(BitmapFile(Sample(), 8).size())}}));
+                {start, static_cast<std::int64_t>(BitmapFile(SamplePicture(), 8).size())}}));
   EXPECT_TRUE(Loaders::seen.empty());
 }
 
@@ -213,9 +185,9 @@ TEST_F(LoadPictureTest, LoadersThatNeedAFileGetAnExtractedCopyThatIsDeletedAfter
                                                            "C:\\Scan.tif"}));
 
   // A name the container does not hold comes from disk.
-  dir.Write("platte.bmp", BitmapFile(Sample(), 24));
+  dir.Write("platte.bmp", BitmapFile(SamplePicture(), 24));
   std::unique_ptr<TDib> disk(LoadPicture(dir.Win("platte.bmp")));
-  EXPECT_EQ(ImageOf(disk.get()), Sample());
+  EXPECT_EQ(ImageOf(disk.get()), SamplePicture());
 }
 
 TEST_F(LoadPictureTest, PhotoCdSettingsHoldForOneCall) {
@@ -255,7 +227,7 @@ TEST(PictureFields, EmbeddedPicturesRoundTripThroughATemporaryFile) {
   RegisterPictureReaders();  // the program's bitmap reader
   TempDir dir, temp;
   ScopedEnv tmp("TMPDIR", temp.Path().string());
-  const std::string bmp = BitmapFile(Sample(), 24);
+  const std::string bmp = BitmapFile(SamplePicture(), 24);
   dir.Write("Logo.bmp", bmp);
   {
     TFile out(dir.Win("record.dat"), TFile::WriteOnly | TFile::Create | TFile::Truncate);
@@ -272,7 +244,7 @@ TEST(PictureFields, EmbeddedPicturesRoundTripThroughATemporaryFile) {
   SetBookPathResolver(Resolver::Resolve);
   TFile in(dir.Win("record.dat"), TFile::ReadOnly);
   TEmbeddedPicture field;
-  field.Picture = std::make_unique<TDib>(platform::DibFromImage(Sample(), 8));
+  field.Picture = std::make_unique<TDib>(platform::DibFromImage(SamplePicture(), 8));
   EXPECT_TRUE(ReadEmbeddedPicture(field, in));
   EXPECT_EQ(field.FileName, "C:\\AUFGELOEST\\");
   EXPECT_FALSE(field.Picture) << "the old picture goes";
@@ -280,7 +252,7 @@ TEST(PictureFields, EmbeddedPicturesRoundTripThroughATemporaryFile) {
   EXPECT_FALSE(field.Picture);
   EXPECT_TRUE(ReadEmbeddedPicture(field, in));
   EXPECT_EQ(field.FileName, "C:\\AUFGELOEST\\Logo.bmp");
-  EXPECT_EQ(ImageOf(field.Picture.get()), Sample());
+  EXPECT_EQ(ImageOf(field.Picture.get()), SamplePicture());
   std::int32_t after = 0;
   EXPECT_TRUE(TFieldReader(in).Int32(after));
   EXPECT_EQ(after, 12345) << "the file stands after the field";

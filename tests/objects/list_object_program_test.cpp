@@ -14,9 +14,13 @@
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_colours.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testsupport::Bounds;
+using testsupport::Rgb;
 
 namespace fs = std::filesystem;
 
@@ -25,27 +29,13 @@ constexpr COLORREF kPageColour = 0x70C0A0;
 constexpr COLORREF kListColour = RGB(250, 240, 120);
 const TRect kListRect(20, 20, 220, 200);
 
-QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-TRect Bounds(const QImage& image, QRgb colour) {
-  int l = image.width(), t = image.height(), r = -1, b = -1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-  return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
-}
-
 }  // namespace
 
 TEST(ListsOnBooks, TheProgramPresentsAListBoxOfPageNames) {
   RegisterStandardObjects();
   testsupport::TempDir dir;
   testsupport::BookBuilder builder;
-  builder.Options().WindowPlacement.Rect = TRect(0, 0, 320, 240);
-  builder.Options().Background.Kind = TBackground::kColour;
-  builder.Options().Background.Colour1 = kPageColour;
-  builder.Options().Background.BuildBrush();
+  testsupport::PlainColourBook(builder, kPageColour);
   for (std::int32_t id : {1, 2, 3})
     builder.Page(id, [id](TBookWriter& w) {
       w.Objects().PageBackground = w.Book().Options.Background;

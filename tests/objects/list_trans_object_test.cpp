@@ -19,9 +19,12 @@
 #include "tests/book/presentation_fixture.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_colours.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testsupport::Rgb;
 
 namespace fs = std::filesystem;
 
@@ -150,7 +153,6 @@ constexpr COLORREF kPageColour = 0x70C0A0;
 constexpr COLORREF kListColour = RGB(250, 240, 120);
 const TRect kListRect(20, 20, 220, 200);
 
-QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 // The font of a list record with its defaults.
 TChooseFontDialog::TData builderFont() {
   TListItemData record;
@@ -164,10 +166,7 @@ TEST(ClearListsOnBooks, TheProgramShowsThePageBetweenTheRowsAndTheCurrentRowInIt
   RegisterStandardObjects();
   testsupport::TempDir dir;
   testsupport::BookBuilder builder;
-  builder.Options().WindowPlacement.Rect = TRect(0, 0, 320, 240);
-  builder.Options().Background.Kind = TBackground::kColour;
-  builder.Options().Background.Colour1 = kPageColour;
-  builder.Options().Background.BuildBrush();
+  testsupport::PlainColourBook(builder, kPageColour);
   for (std::int32_t id : {1, 2, 3})
     builder.Page(id, [id](TBookWriter& w) {
       w.Objects().PageBackground = w.Book().Options.Background;

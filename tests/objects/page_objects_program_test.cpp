@@ -15,9 +15,13 @@
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_colours.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testsupport::Bounds;
+using testsupport::Rgb;
 
 namespace fs = std::filesystem;
 
@@ -27,29 +31,13 @@ constexpr COLORREF kPageColour = 0x70C0A0;
 const TRect kPictureRect(20, 20, 120, 120);
 const TRect kButtonRect(160, 40, 280, 70);
 
-QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-TRect Bounds(const QImage& image, QRgb colour, TRect within = TRect(0, 0, 4096, 4096)) {
-  within = TRect(std::max(within.left, 0), std::max(within.top, 0), std::min<int>(within.right, image.width()),
-                 std::min<int>(within.bottom, image.height()));
-  int l = within.right, t = within.bottom, r = -1, b = -1;
-  for (int y = within.top; y < within.bottom; ++y)
-    for (int x = within.left; x < within.right; ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-  return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
-}
-
 }  // namespace
 
 TEST(PageObjectsOnBooks, TheProgramPresentsAPictureAButtonAndABitmapContainer) {
   RegisterStandardObjects();
   testsupport::TempDir dir;
   testsupport::BookBuilder builder;
-  builder.Options().WindowPlacement.Rect = TRect(0, 0, 320, 240);
-  builder.Options().Background.Kind = TBackground::kColour;
-  builder.Options().Background.Colour1 = kPageColour;
-  builder.Options().Background.BuildBrush();
+  testsupport::PlainColourBook(builder, kPageColour);
   builder.Page(1, [](TBookWriter& w) {
     w.Objects().PageBackground = w.Book().Options.Background;
     // A 200 x 100 blue picture fitted into 100 x 100: 100 x 50, centred.

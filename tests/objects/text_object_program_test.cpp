@@ -12,9 +12,13 @@
 #include "platform/paths.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_colours.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using testsupport::Bounds;
+using testsupport::Rgb;
 
 namespace fs = std::filesystem;
 
@@ -25,27 +29,13 @@ constexpr COLORREF kTextColour = 0x0000FF;  // red
 const TRect kTextRect(40, 30, 300, 90);
 const TRect kFramedRect(60, 140, 120, 170);
 
-QRgb Rgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-TRect Bounds(const QImage& image, QRgb colour) {
-  int l = image.width(), t = image.height(), r = -1, b = -1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-  return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
-}
-
 }  // namespace
 
 TEST(TextOnBooks, TheProgramPresentsTextObjectsFromABook) {
   RegisterStandardObjects();
   testsupport::TempDir dir;
   testsupport::BookBuilder builder;
-  builder.Options().WindowPlacement.Rect = TRect(0, 0, 320, 240);
-  builder.Options().Background.Kind = TBackground::kColour;
-  builder.Options().Background.Colour1 = kPageColour;
-  builder.Options().Background.BuildBrush();
+  testsupport::PlainColourBook(builder, kPageColour);
   builder.Page(1, [](TBookWriter& w) {
     w.Objects().PageBackground = w.Book().Options.Background;
     auto text = std::make_unique<TTextData>();

@@ -11,6 +11,7 @@
 
 #include "pictures/bmp.h"
 #include "platform/paths.h"
+#include "tests/pictures/format_fixtures.h"
 #include "tests/pictures/picture_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -34,38 +35,6 @@ std::vector<fs::path> SuiteFiles(const char* part) {
   return files;
 }
 
-// The file's pixels as ImageMagick reads them, RGB top row first. Its
-// Debian path, not whatever convert comes first on the PATH.
-bool ReferencePixels(const fs::path& file, int& width, int& height, std::vector<BYTE>& rgb) {
-  const std::string command = "/usr/bin/convert 'bmp:" + file.string() + "' -depth 8 ppm:- 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return false;
-  std::string bytes;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) bytes.append(buffer, n);
-  const bool ok = ::pclose(pipe) == 0;
-  // P6, width, height, maxval, one white-space byte, the pixels.
-  std::size_t at = 2;
-  int fields[3] = {};
-  for (int& field : fields) {
-    while (at < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
-      if (bytes[at] == '#')
-        while (at < bytes.size() && bytes[at] != '\n') ++at;
-      else
-        ++at;
-    }
-    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) field = field * 10 + (bytes[at++] - '0');
-  }
-  ++at;
-  width = fields[0];
-  height = fields[1];
-  if (!ok || bytes.compare(0, 2, "P6") != 0 || fields[2] != 255) return false;
-  if (bytes.size() < at + static_cast<std::size_t>(width) * height * 3) return false;
-  rgb.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + width * height * 3);
-  return true;
-}
-
 TEST(BmpSuite, GoodFilesDecodeAsTheOutsideDecoderSees) {
   const std::vector<fs::path> files = SuiteFiles("g");
   ASSERT_FALSE(files.empty()) << "BMP Suite missing under " << SuiteFolder();
@@ -75,7 +44,7 @@ TEST(BmpSuite, GoodFilesDecodeAsTheOutsideDecoderSees) {
     ASSERT_EQ(dib.Load(platform::ToWindowsPath(file.string())), kPictureOk);
     int width = 0, height = 0, refWidth = 0, refHeight = 0;
     std::vector<BYTE> reference;
-    ASSERT_TRUE(ReferencePixels(file, refWidth, refHeight, reference)) << "convert failed";
+    ASSERT_TRUE(picturetest::OutsidePixels("bmp:" + file.string(), refWidth, refHeight, reference)) << "convert failed";
     const std::vector<BYTE> ours =
         picturetest::DibToRgb(reinterpret_cast<const BYTE*>(dib.DibPtr), GlobalSize(dib.DibHandle), width, height);
     ASSERT_EQ(width, refWidth);

@@ -10,8 +10,12 @@
 #include "base/picture_access.h"
 #include "pictures/picture_registration.h"
 #include "tests/pictures/picture_fixtures.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/support/temp_dir.h"
 
+using testsupport::BitmapFile;
+using testsupport::SamplePicture;
+using testsupport::Put32;
 using testsupport::TempDir;
 
 namespace {
@@ -19,37 +23,6 @@ namespace {
 void Put16(std::string& s, std::size_t at, std::uint16_t v) {
   s[at] = static_cast<char>(v & 0xFF);
   s[at + 1] = static_cast<char>(v >> 8);
-}
-void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A 3 x 2 picture with a different colour in every pixel.
-QImage Sample() {
-  QImage image(3, 2, QImage::Format_RGB32);
-  const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(0, 0, 255),
-                          qRgb(9, 99, 199), qRgb(200, 100, 50), qRgb(1, 2, 3)};
-  for (int i = 0; i < 6; ++i) image.setPixel(i % 3, i / 3, colours[i]);
-  return image;
-}
-
-// The bytes of a bitmap file of the image at a depth; `gap` bytes between
-// the colour table and the pixels (the file header points past them).
-std::string BitmapFile(const QImage& image, WORD bits, std::size_t gap = 0, bool topDown = false) {
-  TDib dib = platform::DibFromImage(image, bits, topDown);
-  const auto* block = static_cast<const char*>(GlobalLock(dib.Handle()));
-  const std::size_t size = dib.SizeDib();
-  const std::size_t table = 40 + dib.NumColors() * 4;
-  std::string file(14, '\0');
-  file[0] = 'B';
-  file[1] = 'M';
-  Put32(file, 2, static_cast<std::uint32_t>(14 + size + gap));
-  Put32(file, 10, static_cast<std::uint32_t>(14 + table + gap));
-  file.append(block, table);
-  file.append(gap, '\x55');
-  file.append(block + table, size - table);
-  GlobalUnlock(dib.Handle());
-  return file;
 }
 
 // The bitmap file of a 2 x 1 picture with a 124-byte header and 5-6-5 bit fields.
@@ -86,7 +59,7 @@ struct FrontDoor : ::testing::Test {
 };
 
 TEST_F(FrontDoor, ReadsTheDepthsAndLayouts) {
-  const QImage sample = Sample();
+  const QImage sample = SamplePicture();
   const struct {
     const char* what;
     std::string bytes;
@@ -112,7 +85,7 @@ TEST_F(FrontDoor, ReadsTheDepthsAndLayouts) {
 }
 
 TEST_F(FrontDoor, RefusesWhatIsNoBitmapOrEndsEarly) {
-  const std::string good = BitmapFile(Sample(), 24);
+  const std::string good = BitmapFile(SamplePicture(), 24);
   std::string notBm = good;
   notBm[0] = 'X';
   std::string noWidth = good;
@@ -121,7 +94,7 @@ TEST_F(FrontDoor, RefusesWhatIsNoBitmapOrEndsEarly) {
   Put16(badDepth, 28, 7);
   std::string hugeHeight = good;
   Put32(hugeHeight, 22, 0x7FFFFFFF);
-  std::string hugeTable = BitmapFile(Sample(), 8);
+  std::string hugeTable = BitmapFile(SamplePicture(), 8);
   Put32(hugeTable, 46, 0x40000000);
   const struct {
     const char* what;
@@ -139,14 +112,14 @@ TEST_F(FrontDoor, RefusesWhatIsNoBitmapOrEndsEarly) {
 }
 
 TEST_F(FrontDoor, ReadsABitmapInsideAnOpenFile) {
-  const std::string picture = BitmapFile(Sample(), 8);
+  const std::string picture = BitmapFile(SamplePicture(), 8);
   dir.Write("pack.bin", "PACK-HEADER-" + picture + "--");
   TFile file(dir.Win("pack.bin"), TFile::ReadOnly);
   const std::int64_t start = 12;
   file.Seek(start);
   std::unique_ptr<TDib> dib(new TDib(
       LoadPictureFromOpenFile("C:\\BILDER\\Bild.bmp", file, start, static_cast<std::int64_t>(picture.size()))));
-  EXPECT_EQ(ImageOf(dib.get()), Sample());
+  EXPECT_EQ(ImageOf(dib.get()), SamplePicture());
   EXPECT_EQ(LoadPictureFromOpenFile("C:\\BILDER\\Bild.bmp", file, start + 1, 100), nullptr);
 }
 

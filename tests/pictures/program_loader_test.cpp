@@ -2,22 +2,18 @@
 // through the readers it registers at start-up.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QImage>
 #include <cstdlib>
 #include <string>
 
-#include "book/background.h"
-#include "book/book_options.h"
 #include "pictures/photo_cd.h"
+#include "tests/pictures/background_book.h"
 #include "tests/pictures/tiff_fixtures.h"
-#include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-const std::string kProgram = std::string(ZAV_TEST_BIN_DIR) + "/zavrun32";
 
 // A Photo CD image pack of Base/16 only, luma 100 without chroma: grey 136.
 std::string GreyImagePack() {
@@ -59,26 +55,8 @@ TEST(ProgramLoader, PageBackgroundsOfEveryKindAreShown) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    testsupport::BookBuilder book;
-    TBookStructOptions& o = book.Options();
-    o.WindowPlacement.Rect = TRect(0, 0, 200, 150);
-    o.Flags1 |= kOptRuntimeBook;
-    const std::string picture = dir.Win(c.file);
-    book.Page(1, [picture](TBookWriter& w) {
-      TBackground b;
-      b.Kind = TBackground::kStretched;
-      b.Flags |= TBackground::kLinkedPicture;
-      b.PictureFile = picture;
-      w.Objects().PageBackground = b;
-    });
-    ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
-    const std::string shot = (dir.Path() / "shot.png").string();
-    std::remove(shot.c_str());
-    const std::string command = "ZAV_SCREENSHOT='" + shot + "' QT_QPA_PLATFORM=offscreen timeout 60 '" + kProgram +
-                                "' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    QImage image(QString::fromStdString(shot));
+    ASSERT_TRUE(picturetest::WriteBackgroundBook(dir.Win("buch.zrt"), dir.Win(c.file)));
+    const QImage image = testsupport::ProgramScreenshot(dir.Path() / "buch.zrt", dir.Path() / "shot.png");
     ASSERT_FALSE(image.isNull()) << "no screenshot";
     const QRgb got = image.pixel(image.width() / 2, image.height() / 2);
     EXPECT_NEAR(qRed(got), qRed(c.colour), 3);

@@ -7,19 +7,15 @@
 #include <QImage>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
-#include "book/background.h"
-#include "book/book_options.h"
 #include "pictures/bmp.h"
 #include "platform/file.h"
-#include "tests/support/book_builder.h"
+#include "tests/pictures/background_book.h"
+#include "tests/support/program_run.h"
 #include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-const std::string kProgram = std::string(ZAV_TEST_BIN_DIR) + "/zavrun32";
 
 // A 4 x 4 run-length bitmap of one colour, so that only the program's own
 // reader (not a plain copy of the pixel bytes) can show it.
@@ -40,26 +36,8 @@ void WriteRedRleBitmap(const testsupport::TempDir& dir, const std::string& name)
 TEST(ProgramPictures, APageBackgroundBitmapIsReadAndShown) {
   testsupport::TempDir dir;
   WriteRedRleBitmap(dir, "rot.bmp");
-  testsupport::BookBuilder book;
-  TBookStructOptions& o = book.Options();
-  o.WindowPlacement.Rect = TRect(0, 0, 200, 150);
-  o.Flags1 |= kOptRuntimeBook;
-  const std::string picture = dir.Win("rot.bmp");
-  book.Page(1, [picture](TBookWriter& w) {
-    TBackground b;
-    b.Kind = TBackground::kStretched;
-    b.Flags |= TBackground::kLinkedPicture;
-    b.PictureFile = picture;
-    w.Objects().PageBackground = b;
-  });
-  ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
-
-  const std::string shot = (dir.Path() / "shot.png").string();
-  const std::string command = "ZAV_SCREENSHOT='" + shot + "' QT_QPA_PLATFORM=offscreen timeout 60 '" + kProgram +
-                              "' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  QImage image(QString::fromStdString(shot));
+  ASSERT_TRUE(picturetest::WriteBackgroundBook(dir.Win("buch.zrt"), dir.Win("rot.bmp")));
+  const QImage image = testsupport::ProgramScreenshot(dir.Path() / "buch.zrt", dir.Path() / "shot.png");
   ASSERT_FALSE(image.isNull()) << "no screenshot";
   EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), qRgb(200, 0, 0));
 }
