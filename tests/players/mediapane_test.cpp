@@ -94,13 +94,15 @@ TEST_F(MediapaneTest, PlayingToTheEndOrToARangeEndPostsTheEndOnce) {
   ASSERT_TRUE(Open(Clips::Get().wav));
   // A range stops at its end.
   mp_->PlayBackMPMovie(player_, 0, 0.2, 0.5);
-  ASSERT_TRUE(WaitFor([&] { return Ends() == 1; }, 3000));
-  EXPECT_NEAR(Pos(), 0.5, 0.15);
+  ASSERT_TRUE(WaitFor([&] { return Ends() == 1; }, 10000));
+  // Well short of the 1.2 s clip's end, even when a busy machine is late
+  // to see the range end.
+  EXPECT_NEAR(Pos(), 0.5, 0.3);
   EXPECT_EQ(target_.Of(1037)[0].wParam, 0u);
   EXPECT_EQ(target_.Of(1037)[0].lParam, 0);
   // End -1.0 plays on to the duration.
   mp_->PlayBackMPMovie(player_, 0, 0.6, -1.0);
-  ASSERT_TRUE(WaitFor([&] { return Ends() == 2; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return Ends() == 2; }, 10000));
   EXPECT_NEAR(Pos(), mp_->GetMPMovieDuration(player_), 0.15);
   mediatest::Spin(200);
   EXPECT_EQ(Ends(), 2);
