@@ -32,6 +32,7 @@
 #include "tests/actions/actions_fixture.h"
 #include "tests/base/x_server.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -141,18 +142,8 @@ QImage ShotUnderX(const std::string& display, const std::string& book, const fs:
                   const TClickPoint& click) {
   const std::string env = "DISPLAY='" + display + "' ";
   // The program on the X server, not on the tests' offscreen platform.
-  // On X the D-Bus library keeps its session bus buffer to the end; a
-  // sanitizer build of the program is not to count it.
-  const fs::path suppressions = picture.parent_path() / "lsan.supp";
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-  std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions.string();
-  if (const char* given = std::getenv("LSAN_OPTIONS"); given && *given) lsan += std::string(":") + given;
-  std::vector<std::string> vars{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "ZAV_SCREENSHOT=" + picture.string(),
-                                lsan};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) &&
-        std::strncmp(*e, "ZAV_SCREENSHOT=", 15) && std::strncmp(*e, "LSAN_OPTIONS=", 13))
-      vars.emplace_back(*e);
+  std::vector<std::string> vars =
+      testsupport::EnvironmentOnX(display, picture.parent_path(), {"ZAV_SCREENSHOT=" + picture.string()});
   std::vector<char*> envp;
   for (auto& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);

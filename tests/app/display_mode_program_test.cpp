@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +15,8 @@
 #include "book/book_options.h"
 #include "tests/base/x_server.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,20 +36,8 @@ TEST(ProgramDisplayMode, TheBooksModeHoldsWhileItRunsAndTheOldOneComesBack) {
   builder.Page(1, [](TBookWriter&) {});
   ASSERT_TRUE(builder.Write(dir.Win("modus.zrt")));
 
-  // On X the D-Bus library keeps its session bus buffer to the end; a
-  // sanitizer build of the program is not to count it.
-  const std::string suppressions = (dir.Path() / "lsan.supp").string();
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-  std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
-  if (const char* given = std::getenv("LSAN_OPTIONS"); given && *given) lsan += std::string(":") + given;
-  std::vector<std::string> env{"DISPLAY=" + server.Name(), "QT_QPA_PLATFORM=xcb",
-                               "ZAV_SCREENSHOT=" + (dir.Path() / "bild.png").string(), lsan};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-        entry.rfind("LSAN_OPTIONS=", 0) != 0)
-      env.push_back(entry);
-  }
+  std::vector<std::string> env =
+      testsupport::EnvironmentOnX(server.Name(), dir.Path(), {"ZAV_SCREENSHOT=" + (dir.Path() / "bild.png").string()});
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
