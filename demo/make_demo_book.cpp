@@ -62,7 +62,12 @@ struct DemoAssets {
 constexpr std::int32_t kFirstPage = 1;
 constexpr std::int32_t kObjectsPage = 8;
 constexpr std::int32_t kListsPage = 9;
-constexpr std::int32_t kLastPage = 10;
+constexpr std::int32_t kRichTextPage = 10;
+constexpr std::int32_t kAnimationPage = 11;
+constexpr std::int32_t kControlsPage = 12;
+constexpr std::int32_t kMediaPage = 13;
+constexpr std::int32_t kWebPage = 14;
+constexpr std::int32_t kLastPage = kWebPage;
 
 struct DemoPage {
   std::int32_t Id;
@@ -412,6 +417,22 @@ void FillRichTextPage(TBookWriter& w, const DemoAssets&) {
               0);
 }
 
+void FillAnimationPage(TBookWriter& w, const DemoAssets&) {
+  AddTitle(w, "Animationen", "Animierte Bilder und FLIC-Filme.");
+}
+
+void FillControlsPage(TBookWriter& w, const DemoAssets&) {
+  AddTitle(w, "Eingabe und Anzeige", "Schnellsuche, Eingabefeld und Fortschrittsanzeige.");
+}
+
+void FillMediaPage(TBookWriter& w, const DemoAssets&) {
+  AddTitle(w, "Klang und Video", "Ein Klang, ein Video und eine Steuerleiste.");
+}
+
+void FillWebPage(TBookWriter& w, const DemoAssets&) {
+  AddTitle(w, "HTML und Flash", "Ein HTML-Fenster und ein Flash-Film.");
+}
+
 std::vector<DemoPage> DemoPages() {
   auto background = [](TBackground b, const char* title, const char* line, bool samples = false) {
     return [b, title, line, samples](TBookWriter& w, const DemoAssets&) {
@@ -452,7 +473,11 @@ std::vector<DemoPage> DemoPages() {
        background(ColourBackground(TBackground::kNone, 0), "Ohne Hintergrund", "Die Seite hat keinen Hintergrund.")},
       {kObjectsPage, "Bilder und Schalter", FillObjectsPage},
       {kListsPage, "Listen", FillListsPage},
-      {kLastPage, "Verkn\xFCpfter Text", FillRichTextPage},
+      {kRichTextPage, "Verkn\xFCpfter Text", FillRichTextPage},
+      {kAnimationPage, "Animationen", FillAnimationPage},
+      {kControlsPage, "Eingabe und Anzeige", FillControlsPage},
+      {kMediaPage, "Klang und Video", FillMediaPage},
+      {kWebPage, "HTML und Flash", FillWebPage},
   };
 }
 
