@@ -210,6 +210,7 @@ void TTranspTextDocObject::RedrawText() {
 void TTranspTextDocObject::MouseMove(UINT keys, const TPoint& point) {
   if (DesignMode || !RichWindow) {
     TObjectElement::MouseMove(keys, point);
+    if (!DesignMode) ScrollBar.MouseMove(keys, point);
     return;
   }
   const TTextDocData* data = GetTextDocData();
