@@ -505,7 +505,7 @@ bool TObjectElement::WriteBoundField(const std::string& value) {
       return false;
     }
   }
-  db->SetValue(entryId, field->ValueIndex, value);
+  if (!db->SetValue(entryId, field->ValueIndex, value)) return false;
   if (TPageObjectServices* objects = PageObjects()) objects->TellTableViews(field->Name, value);
   db->SetModified();
   return true;

@@ -101,7 +101,8 @@ class TObjectElement {
   virtual void RecordAdded(std::int32_t /*recordId*/) {}
   virtual void ChooseContentFile() {}
   virtual bool CanChooseContentFile() { return false; }
-  virtual void CommitInput() {}
+  // Writes a pending change of the bound input; whether one was written.
+  virtual bool CommitInput() { return false; }
   // Posts the matching actions (every enabled one for no event); whether
   // any matched.
   virtual bool FireEvent(const TActionEvent* event, bool testOnly);

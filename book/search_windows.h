@@ -4,6 +4,10 @@
 // is one global pointer, null while the window is closed; a window clears
 // its own pointer when it is deleted. The search subsystem fills them.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class TSearchWindow {
  public:
   virtual ~TSearchWindow() = default;
@@ -13,6 +17,23 @@ class TSearchWindow {
   // 0 hides it, 5 shows it again.
   virtual void Show(int command) = 0;
 };
+
+// What the quick search asks of the search subsystem over the book's open
+// database: the search-field map of one search (the value index of each
+// named field, names without regard to case, -1 for a name the database
+// lacks) and the database's tree walk in collecting mode (for every record
+// entry in tree order, each non-empty value of those fields, trimmed of
+// spaces at both ends, with the entry's id).
+class TSearchFieldServices {
+ public:
+  virtual ~TSearchFieldServices() = default;
+  virtual std::vector<int> MapSearchFields(const std::vector<std::string>& names) = 0;
+  virtual void CollectFieldValues(const std::vector<int>& valueIndexes, std::vector<std::int32_t>& ids,
+                                  std::vector<std::string>& values) = 0;
+};
+
+// Null while the search subsystem has installed none.
+extern TSearchFieldServices* SearchFieldServices;
 
 extern TSearchWindow* SearchDialog;
 extern TSearchWindow* SearchListDialog;

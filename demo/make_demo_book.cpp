@@ -32,6 +32,7 @@
 #include "book/book_writer.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/fast_search_object.h"
 #include "objects/list_item_data.h"
 #include "objects/picture_object.h"
 #include "book/menu_records.h"
@@ -421,8 +422,37 @@ void FillAnimationPage(TBookWriter& w, const DemoAssets&) {
   AddTitle(w, "Animationen", "Animierte Bilder und FLIC-Filme.");
 }
 
+// A quick search over the book's database, and an input field that sends
+// its text to an HTML window of the page on Return.
+void AddInputFields(TBookWriter& w) {
+  TObjectInfo search;
+  search.Set(TFastSearchData::kType, NextId(w), -1, nullptr);
+  search.Placement.Rect = TRect(40, 150, 300, 174);
+  auto searchRecord = std::make_unique<TFastSearchData>();
+  searchRecord->Text = "Suchbegriff";
+  searchRecord->FieldName = "Name";
+  searchRecord->BackColor = RGB(255, 250, 220);
+  searchRecord->LoadResources();
+  w.AddObject(search, std::move(searchRecord));
+
+  TObjectInfo input;
+  input.Set(TTextDocData::kInputFieldType, NextId(w), -1, nullptr);
+  input.Placement.Rect = TRect(40, 230, 300, 254);
+  auto inputRecord = std::make_unique<TTextDocData>();
+  inputRecord->Flags = TTextDocData::DocFlagSingleLine | TTextDocData::DocFlagAddressBar;
+  inputRecord->BackColor = RGB(230, 245, 255);
+  inputRecord->Margin = 2;
+  inputRecord->LoadResources();
+  w.AddObject(input, std::move(inputRecord));
+
+  AddText(w, {TRect(40, 120, 600, 146), "Schnellsuche: ein Wert und die Eingabetaste suchen einen Eintrag der "
+                                        "Datenbank.", 11, 0xFFFFFF});
+  AddText(w, {TRect(40, 200, 600, 226), "Eingabefeld: eine Adresse und die Eingabetaste.", 11, 0xFFFFFF});
+}
+
 void FillControlsPage(TBookWriter& w, const DemoAssets&) {
   AddTitle(w, "Eingabe und Anzeige", "Schnellsuche, Eingabefeld und Fortschrittsanzeige.");
+  AddInputFields(w);
 }
 
 void FillMediaPage(TBookWriter& w, const DemoAssets&) {

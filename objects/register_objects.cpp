@@ -3,12 +3,14 @@
 #include "book/object_factory.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/fast_search_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
 #include "objects/text_doc_object.h"
+#include "objects/text_input_object.h"
 #include "objects/transp_text_doc_object.h"
 
 void RegisterStandardObjects() {
@@ -21,4 +23,6 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
+  RegisterObjectKind(TFastSearchData::kType, CreateFastSearchObject, CreateFastSearchData);
+  RegisterObjectKind(TTextDocData::kInputFieldType, CreateTextInputObject, CreateTextDocData);
 }

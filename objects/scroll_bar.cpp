@@ -573,36 +573,57 @@ void TNLT_Scroller::DrawArrows(TDC& dc) {
   Blit(dc, ArrowPart(1), image, (ArrowPressed && cursorPart == 1 ? 3 : 1) * aw);
 }
 
-void TNLT_Scroller::ApplySettings(const TScrollerSettings& s) {
-  BkColor = s.BkColor;
-  FillColorBefore = s.FillColorBefore;
-  FillColorAfter = s.FillColorAfter;
-  GrooveThickness = s.GrooveThickness;
-  RepeatInterval = s.RepeatInterval;
-  ThumbStyle = s.ThumbStyle;
-  ArrowStyle = s.ArrowStyle;
-  Vertical = s.Vertical;
-  ShowTicks = s.ShowTicks;
-  Buffered = s.Buffered;
-  FilledGroove = s.FilledGroove;
-  RepeatTimerOn = s.RepeatTimerOn;
-  DrawGroove = s.DrawGroove;
-  std::copy(s.Reserved.begin(), s.Reserved.end(), std::begin(Reserved));
+void TNLT_Scroller::CopySettings(const TNLT_Scroller& o) {
+  Position = o.Position;
+  NotifiedPosition = o.NotifiedPosition;
+  TrackWidth = o.TrackWidth;
+  TrackHeight = o.TrackHeight;
+  BkColor = o.BkColor;
+  Range = o.Range;
+  GrooveThickness = o.GrooveThickness;
+  ThumbRect = o.ThumbRect;
+  PlacementRect = o.PlacementRect;
+  Bounds = o.Bounds;
+  TrackRect = o.TrackRect;
+  ArrowRect = o.ArrowRect;
+  Origin = o.Origin;
+  PageStep = o.PageStep;
+  RepeatInterval = o.RepeatInterval;
+  LineStep = o.LineStep;
+  ThumbStyle = o.ThumbStyle;
+  ArrowStyle = o.ArrowStyle;
+  Enabled = o.Enabled;
+  Dragging = o.Dragging;
+  Visible = o.Visible;
+  Vertical = o.Vertical;
+  AutoRepeat = o.AutoRepeat;
+  ShowTicks = o.ShowTicks;
+  PageIsTrackLength = o.PageIsTrackLength;
+  ArrowPressed = o.ArrowPressed;
+  Buffered = o.Buffered;
+  FilledGroove = o.FilledGroove;
+  RepeatTimerOn = o.RepeatTimerOn;
+  CaptureBackground = o.CaptureBackground;
+  DrawGroove = o.DrawGroove;
+  FillColorBefore = o.FillColorBefore;
+  FillColorAfter = o.FillColorAfter;
 }
 
-void TNLT_Scroller::StoreSettings(TScrollerSettings& s) const {
-  s.BkColor = BkColor;
-  s.FillColorBefore = FillColorBefore;
-  s.FillColorAfter = FillColorAfter;
-  s.GrooveThickness = GrooveThickness;
-  s.RepeatInterval = RepeatInterval;
-  s.ThumbStyle = ThumbStyle;
-  s.ArrowStyle = ArrowStyle;
-  s.Vertical = Vertical;
-  s.ShowTicks = ShowTicks;
-  s.Buffered = Buffered;
-  s.FilledGroove = FilledGroove;
-  s.RepeatTimerOn = RepeatTimerOn;
-  s.DrawGroove = DrawGroove;
-  std::copy(std::begin(Reserved), std::end(Reserved), s.Reserved.begin());
+bool TNLT_Scroller::ReadSettings(TFieldReader& r) {
+  return r.UInt32(BkColor) && r.UInt32(FillColorBefore) && r.UInt32(FillColorAfter) && r.Int32(GrooveThickness) &&
+         r.Int32(RepeatInterval) && r.Int32(ThumbStyle) && r.Int32(ArrowStyle) && r.Int16(Vertical) &&
+         r.Int16(ShowTicks) && r.Int16(Buffered) && r.Int16(FilledGroove) && r.Int16(RepeatTimerOn) &&
+         r.Int16(DrawGroove) && r.Bytes(Reserved, sizeof Reserved);
+}
+
+bool TNLT_Scroller::WriteSettings(TFieldWriter& w) const {
+  return w.UInt32(BkColor) && w.UInt32(FillColorBefore) && w.UInt32(FillColorAfter) && w.Int32(GrooveThickness) &&
+         w.Int32(RepeatInterval) && w.Int32(ThumbStyle) && w.Int32(ArrowStyle) && w.Int16(Vertical) &&
+         w.Int16(ShowTicks) && w.Int16(Buffered) && w.Int16(FilledGroove) && w.Int16(RepeatTimerOn) &&
+         w.Int16(DrawGroove) && w.Bytes(Reserved, sizeof Reserved);
+}
+
+void TNLT_Scroller::DeleteBitmaps() {
+  SavedBackground.reset();
+  WorkBitmap.reset();
 }

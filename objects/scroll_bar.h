@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include "base/field_io.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/geometry.h"
@@ -17,7 +18,6 @@
 
 class TWindow;
 class TNLT_Scroller;
-struct TScrollerSettings;
 
 class TScrollAble {
  public:
@@ -35,6 +35,8 @@ QImage LoadScrollBitmap(std::string_view name);
 class TNLT_Scroller {
  public:
   static constexpr UINT_PTR kRepeatTimer = 17500;
+  // The settings as records store them.
+  static constexpr std::size_t kStoredSettingsSize = 72;
 
   TNLT_Scroller();
   ~TNLT_Scroller();
@@ -62,9 +64,15 @@ class TNLT_Scroller {
   void KeyDown(UINT key, UINT repeatCount, UINT flags);
   bool GetOwnerScrollOffset(TPoint& offset) const;
   TPoint GetCursorDocPoint() const;
-  // The stored settings of a record: styles, colours, flags and the reserved bytes.
-  void ApplySettings(const TScrollerSettings& settings);
-  void StoreSettings(TScrollerSettings& settings) const;
+  // Every field of another bar but the drag points, the reserved bytes,
+  // the bitmaps and the owner links.
+  void CopySettings(const TNLT_Scroller& other);
+  // The stored settings: colours, groove, repeat, styles, flags and the
+  // reserved bytes.
+  bool ReadSettings(TFieldReader& reader);
+  bool WriteSettings(TFieldWriter& writer) const;
+  // Deletes both bitmaps (Reset only forgets them).
+  void DeleteBitmaps();
 
   std::int32_t Position = 0;
   std::int32_t NotifiedPosition = 0;

@@ -20,28 +20,6 @@ constexpr COLORREF kSystemWindowColour = RGB(255, 255, 255);
 
 }  // namespace
 
-// --- the scroll-bar settings ------------------------------------------------------
-
-void TScrollerSettings::CopySettings(const TScrollerSettings& other) {
-  const auto reserved = Reserved;
-  *this = other;
-  Reserved = reserved;
-}
-
-bool TScrollerSettings::Read(TFieldReader& r) {
-  return r.UInt32(BkColor) && r.UInt32(FillColorBefore) && r.UInt32(FillColorAfter) && r.Int32(GrooveThickness) &&
-         r.Int32(RepeatInterval) && r.Int32(ThumbStyle) && r.Int32(ArrowStyle) && r.Int16(Vertical) &&
-         r.Int16(ShowTicks) && r.Int16(Buffered) && r.Int16(FilledGroove) && r.Int16(RepeatTimerOn) &&
-         r.Int16(DrawGroove) && r.Bytes(Reserved.data(), Reserved.size());
-}
-
-bool TScrollerSettings::Write(TFieldWriter& w) const {
-  return w.UInt32(BkColor) && w.UInt32(FillColorBefore) && w.UInt32(FillColorAfter) && w.Int32(GrooveThickness) &&
-         w.Int32(RepeatInterval) && w.Int32(ThumbStyle) && w.Int32(ArrowStyle) && w.Int16(Vertical) &&
-         w.Int16(ShowTicks) && w.Int16(Buffered) && w.Int16(FilledGroove) && w.Int16(RepeatTimerOn) &&
-         w.Int16(DrawGroove) && w.Bytes(Reserved.data(), Reserved.size());
-}
-
 // --- the record -------------------------------------------------------------------
 
 void TTextDocData::InitDefaults() {
@@ -54,6 +32,7 @@ void TTextDocData::InitDefaults() {
   Margin = 0;
   TargetObjectId = -1;
   Reserved.fill(0);
+  ScrollBar.DeleteBitmaps();
   ScrollBar.Reset();
   LoadResources();
 }
@@ -88,6 +67,7 @@ void TTextDocData::Assign(const TData* other) {
   TranspMark = doc->TranspMark;
   LoadResources();
   Reserved = doc->Reserved;
+  ScrollBar.DeleteBitmaps();
   ScrollBar.Reset();
   ScrollBar.CopySettings(doc->ScrollBar);
   Margin = doc->Margin;
@@ -122,7 +102,10 @@ bool TTextDocData::Read(TFieldReader& reader) {
   } else if (start >= 0 && reader.Position() - start < RecordLength) {
     ok = reader.String(Text);
   }
-  if (ok && (Flags & DocFlagScrollBarBlock)) ok = ScrollBar.Read(reader);
+  if (ok && (Flags & DocFlagScrollBarBlock)) {
+    ScrollBar.DeleteBitmaps();
+    ok = ScrollBar.ReadSettings(reader);
+  }
   return EndFramedRead(reader, start, ok);
 }
 
@@ -133,7 +116,7 @@ bool TTextDocData::Write(TFieldWriter& writer) {
             writer.UInt8(TranspMark) && writer.UInt16(Margin) && writer.Int32(TargetObjectId) &&
             writer.Bytes(Reserved.data(), Reserved.size());
   if (ok && !IsLinked()) ok = writer.String(Text);
-  ok = ok && ScrollBar.Write(writer);
+  ok = ok && ScrollBar.WriteSettings(writer);
   return EndFramedWrite(writer, start) && ok;
 }
 

@@ -11,35 +11,9 @@
 #include <string>
 
 #include "book/object_records.h"
+#include "objects/scroll_bar.h"
 #include "platform/choose_font.h"
 #include "platform/gdi/objects.h"
-
-// The stored settings of the bitmap scroll bar (72 bytes).
-struct TScrollerSettings {
-  static constexpr std::size_t kReservedSize = 32;
-  static constexpr std::size_t kStoredSize = 72;
-
-  COLORREF BkColor = RGB(192, 192, 192);
-  COLORREF FillColorBefore = RGB(0, 255, 0);
-  COLORREF FillColorAfter = RGB(255, 0, 0);
-  std::int32_t GrooveThickness = 4;
-  std::int32_t RepeatInterval = 100;
-  std::int32_t ThumbStyle = 1;
-  std::int32_t ArrowStyle = 1;
-  std::int16_t Vertical = 0;
-  std::int16_t ShowTicks = 0;
-  std::int16_t Buffered = 0;
-  std::int16_t FilledGroove = 0;
-  std::int16_t RepeatTimerOn = 0;
-  std::int16_t DrawGroove = 1;
-  std::array<std::uint8_t, kReservedSize> Reserved{};
-
-  void Reset() { *this = TScrollerSettings(); }
-  // Every field but the reserved bytes.
-  void CopySettings(const TScrollerSettings& other);
-  bool Read(TFieldReader& reader);
-  bool Write(TFieldWriter& writer) const;
-};
 
 class TTextDocData : public TData {
  public:
@@ -94,7 +68,8 @@ class TTextDocData : public TData {
   std::int32_t TargetObjectId = -1;
   std::array<std::uint8_t, kReservedSize> Reserved{};
   std::string Text;
-  TScrollerSettings ScrollBar;
+  // Only its settings are stored; its bitmaps are its own.
+  TNLT_Scroller ScrollBar;
 
   // Run time only.
   std::unique_ptr<TBrush> BackBrush;

@@ -1,5 +1,8 @@
 #include "objects/transp_text_doc_object.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <QWidget>
 #include <algorithm>
 
 #include "book/open_book.h"
@@ -27,11 +30,17 @@ TTranspTextDocObject::TTranspTextDocObject(TWindow* parent, const TObjectInfo& i
     delete RichWindow;
     RichWindow = nullptr;
   }
+  ApplyScrollSettings();
   LoadDocument();
-  Layout();
+  UpdateScrollBar();
 }
 
 TTranspTextDocObject::~TTranspTextDocObject() {
+  if (ScrollBar.OwnerWindow && ScrollBar.OwnerWindow->GetHandle())
+    ScrollBar.OwnerWindow->KillTimer(TNLT_Scroller::kRepeatTimer);
+  ScrollBar.OwnerWindow = nullptr;
+  ScrollBar.Owner = nullptr;
+  ScrollBar.DeleteBitmaps();
   // A window behind the page may already have gone with its parent.
   if (RichWindow && Host) {
     const auto& children = Host->Children();
@@ -56,14 +65,54 @@ void TTranspTextDocObject::LoadDocument() {
   KindText = data->IsEmbedded() ? data->Text : data->FileName;
 }
 
+namespace {
+
+// A window that was never shown gets no resize events, so Qt has not laid
+// its text out, and it could not scroll by lines.
+void LayOutHidden(TWindow& window) {
+  QWidget* widget = window.Widget();
+  if (!widget || widget->isVisible()) return;
+  widget->setAttribute(Qt::WA_DontShowOnScreen, true);
+  widget->show();
+  widget->hide();
+  widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+}  // namespace
+
+void TTranspTextDocObject::ApplyScrollSettings() {
+  ScrollBar.Position = 0;
+  FirstVisibleLine = 0;
+  ScrollBar.DeleteBitmaps();
+  ScrollBar.Reset();
+  if (const TTextDocData* data = GetTextDocData()) ScrollBar.CopySettings(data->ScrollBar);
+  ScrollBar.OwnerWindow = Parent;
+  ScrollBar.Owner = this;
+}
+
+void TTranspTextDocObject::UpdateScrollBar() {
+  const TTextDocData* data = GetTextDocData();
+  ScrollBar.Visible = data && (data->Flags & TTextDocData::DocFlagVScroll) && ContentOverflows() ? 1 : 0;
+  Layout();
+  LineCount = RichWindow ? RichWindow->LineCount() : 0;
+  ScrollBar.Range = std::max(0, LineCount - 1);
+}
+
+int TTranspTextDocObject::ScrollBarWidth() const { return ScrollBar.Visible ? ScrollBar.GetBounds().Width() : 0; }
+
 void TTranspTextDocObject::Layout() {
   if (!RichWindow) return;
+  ScrollBar.Vertical = 1;
+  ScrollBar.PlacementRect = Rect();
+  ScrollBar.Layout();
+  ScrollBar.CreateBitmaps();
   const TTextDocData* data = GetTextDocData();
   const int m = data ? data->Margin : 0;
-  const int w = std::max(0, Rect().Width() - 2 * m), h = std::max(0, Rect().Height() - 2 * m);
+  const int w = std::max(0, Rect().Width() - ScrollBarWidth() - 2 * m), h = std::max(0, Rect().Height() - 2 * m);
   const TRect now = RichWindow->GetClientRect();
   if (now.Width() != w || now.Height() != h)
     RichWindow->SetWindowPos(nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutHidden(*RichWindow);
   LineCount = RichWindow->LineCount();
   SendToBack();
 }
@@ -77,8 +126,9 @@ void TTranspTextDocObject::SendToBack() {
 void TTranspTextDocObject::SetData(TData* data) {
   TObjectElement::SetData(data);
   if (TTextDocData* record = GetTextDocData()) record->TranspMark = 1;
+  ApplyScrollSettings();
   LoadDocument();
-  Layout();
+  UpdateScrollBar();
 }
 
 TPoint TTranspTextDocObject::ToWindowPoint(const TPoint& pagePoint) const {
@@ -87,19 +137,85 @@ TPoint TTranspTextDocObject::ToWindowPoint(const TPoint& pagePoint) const {
   return TPoint(pagePoint.x - Rect().left - m, pagePoint.y - Rect().top - m);
 }
 
-void TTranspTextDocObject::LButtonDown(UINT, const TPoint& point) {
-  if (DesignMode || !RichWindow) return;
-  RichWindow->ClickAt(ToWindowPoint(point));
+void TTranspTextDocObject::LButtonDown(UINT keys, const TPoint& point) {
+  if (DesignMode) return;
+  if (RichWindow) RichWindow->ClickAt(ToWindowPoint(point));
+  ScrollBar.LButtonDown(keys, point);
+}
+
+void TTranspTextDocObject::LButtonUp(UINT keys, const TPoint& point) {
+  if (!DesignMode) ScrollBar.LButtonUp(keys, point);
+}
+
+void TTranspTextDocObject::LButtonDblClk(UINT keys, const TPoint& point) {
+  if (!DesignMode) ScrollBar.LButtonDown(keys, point);
+}
+
+void TTranspTextDocObject::KeyDown(UINT key, UINT repeatCount, UINT flags) {
+  if (!DesignMode) ScrollBar.KeyDown(key, repeatCount, flags);
+}
+
+void TTranspTextDocObject::Timer(UINT_PTR timerId) {
+  if (!DesignMode) ScrollBar.OnTimer(timerId);
+}
+
+void TTranspTextDocObject::PageLostFocus(HWND) {
+  // Ends a press whose release the page will not see.
+  if (!DesignMode) ScrollBar.LButtonUp(0, TPoint());
+}
+
+void TTranspTextDocObject::ScrollPositionChanged(int part, int, TNLT_Scroller* bar) {
+  if (part == -1) return;
+  if (RichWindow && part >= 0 && part != 4) {
+    switch (part) {
+      case 0: RichWindow->SendMessage(EM_SCROLL, SB_LINEUP); break;
+      case 1: {
+        const LRESULT done = RichWindow->SendMessage(EM_SCROLL, SB_LINEDOWN);
+        if (FirstVisibleLine < LineCount - 1 && HIWORD(done) && LOWORD(done) == 0)
+          RichWindow->SendMessage(EM_SCROLL, SB_LINEDOWN);
+        break;
+      }
+      case 2: RichWindow->SendMessage(EM_SCROLL, SB_PAGEUP); break;
+      case 3: RichWindow->SendMessage(EM_SCROLL, SB_PAGEDOWN); break;
+      case 5:
+        RichWindow->SendMessage(EM_LINESCROLL, 0, static_cast<LPARAM>(bar->Position - FirstVisibleLine));
+        break;
+      default: break;
+    }
+    FirstVisibleLine = static_cast<std::int32_t>(RichWindow->SendMessage(EM_GETFIRSTVISIBLELINE));
+    bar->Position = FirstVisibleLine;
+  }
+  RedrawText();
+}
+
+bool TTranspTextDocObject::PlaceScrollBar(TPoint* origin) {
+  if (!ScrollBar.Visible || !origin) return false;
+  TPoint scroll;
+  GetScrollOrigin(scroll);
+  *origin = TPoint(Rect().right - ScrollBar.GetBounds().Width() - scroll.x, Rect().top - scroll.y);
+  return true;
+}
+
+// The page's paint draws the text again over the saved background; the
+// bar's own repaint comes with it.
+void TTranspTextDocObject::RedrawText() {
+  if (!Background || !Parent || !Parent->GetHandle()) return;
+  TPoint scroll;
+  GetScrollOrigin(scroll);
+  TRect area = Rect().OffsetBy(-scroll.x, -scroll.y);
+  area.right -= ScrollBarWidth();
+  Parent->InvalidateRect(area, false);
 }
 
 void TTranspTextDocObject::MouseMove(UINT keys, const TPoint& point) {
   if (DesignMode || !RichWindow) {
     TObjectElement::MouseMove(keys, point);
+    if (!DesignMode) ScrollBar.MouseMove(keys, point);
     return;
   }
   const TTextDocData* data = GetTextDocData();
   const int m = data ? data->Margin : 0;
-  const TRect text(Rect().left, Rect().top, Rect().left + Rect().Width() - 2 * m,
+  const TRect text(Rect().left, Rect().top, Rect().left + Rect().Width() - ScrollBarWidth() - 2 * m,
                    Rect().top + Rect().Height() - 2 * m);
   HCURSOR cursor = nullptr;
   if (text.Contains(point)) {
@@ -120,6 +236,7 @@ void TTranspTextDocObject::MouseMove(UINT keys, const TPoint& point) {
     if (Parent) Parent->SetCursor(cursor);
     ::SetCursor(cursor);
   }
+  ScrollBar.MouseMove(keys, point);
 }
 
 bool TTranspTextDocObject::ContentOverflows() {
@@ -139,7 +256,7 @@ bool TTranspTextDocObject::ContentOverflows() {
 void TTranspTextDocObject::RenderText(TDC& dc) {
   const TTextDocData* data = GetTextDocData();
   if (!RichWindow || !data || RichWindow->TextLength() == 0) return;
-  const int m = data->Margin, w = Rect().Width(), h = Rect().Height();
+  const int m = data->Margin, w = Rect().Width() - ScrollBarWidth(), h = Rect().Height();
   const int x = std::max(1, dc.GetDeviceCaps(LOGPIXELSX)), y = std::max(1, dc.GetDeviceCaps(LOGPIXELSY));
   FORMATRANGE range;
   range.hdc = &dc;
@@ -160,6 +277,24 @@ void TTranspTextDocObject::Paint(PaintInfo& info) {
   TObjectElement::Paint(info);
   TDC& dc = *info.PaintDC;
   const TRect area = Rect().OffsetBy(-info.OriginX, -info.OriginY);
+  if (ScrollBar.Visible && !(info.Flags & PaintInfo::kPaintInvisible)) {
+    // Composed: the saved page beneath, the bar and the text in one picture.
+    ScrollBar.CaptureBackground = 1;
+    CaptureBackground(info);
+    const int w = Rect().Width(), h = Rect().Height();
+    TBitmap work(std::max(1, w), std::max(1, h));
+    TMemoryDC mem(work);
+    {
+      TMemoryDC saved(*Background);
+      mem.BitBlt(0, 0, w, h, saved, 0, 0, SRCCOPY);
+    }
+    ScrollBar.Paint(mem, TPoint(w - ScrollBar.GetBounds().Width(), 0), true, false);
+    RenderText(mem);
+    dc.BitBlt(area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
+    // Later repaints of the bar alone find it on the page.
+    PlaceScrollBar(&ScrollBar.Origin);
+    return;
+  }
   const int saved = dc.SaveDC();
   dc.IntersectClipRect(area);
   const TPoint old = dc.SetViewportOrg(TPoint(0, 0));
@@ -174,9 +309,21 @@ void TTranspTextDocObject::SetContent(const std::string& text) {
   TTextDocData* data = GetTextDocData();
   if (!data) return;
   SetTextDocContent(*data, text);
+  ScrollBar.Position = 0;
   LoadDocument();
-  Layout();
+  UpdateScrollBar();
   Refresh(false);
+}
+
+void TTranspTextDocObject::CaptureBackground(const PaintInfo& info) {
+  const int w = std::max(1, Rect().Width()), h = std::max(1, Rect().Height());
+  if (!Background || Background->Width() != w || Background->Height() != h)
+    Background = std::make_unique<TBitmap>(w, h);
+  const TRect overlap = Rect() & info.PaintRect;
+  if (overlap.IsEmpty() || !info.PaintDC) return;
+  TMemoryDC saved(*Background);
+  saved.BitBlt(overlap.left - Rect().left, overlap.top - Rect().top, overlap.Width(), overlap.Height(), *info.PaintDC,
+               overlap.left - info.OriginX, overlap.top - info.OriginY, SRCCOPY);
 }
 
 bool TTranspTextDocObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {

@@ -265,3 +265,68 @@ TEST_F(RichTextObjects, TurningRtfIntoPlainTextWithoutAFileOnlyEmptiesTheRichWin
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<TTranspTextDocObject> ScrolledTransparent(TWindow* page, const std::string& rtf, const TRect& rect) {
+  auto data = new TTextDocData;
+  data->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf | TTextDocData::DocFlagVScroll;
+  data->Text = rtf;
+  data->ScrollBar.ThumbStyle = 4;
+  data->ScrollBar.BkColor = RGB(10, 200, 30);
+  data->ScrollBar.Reserved[0] = 5;
+  TObjectInfo info = testsupport::ObjectHeader(TTextDocData::kTransparentType, 94, rect);
+  return std::unique_ptr<TTranspTextDocObject>(
+      static_cast<TTranspTextDocObject*>(CreateTranspTextDocObject(page, info, data)));
+}
+
+}  // namespace
+
+TEST_F(RichTextObjects, ALongTransparentTextShowsTheRecordsBarWhichScrollsItByLines) {
+  ASSERT_TRUE(book_->GotoPage(0, true, -1, false, nullptr));
+  Pass();
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "Zeile " + std::to_string(i) + "\\par ";
+  const TRect rect(100, 220, 300, 320);
+  auto object = ScrolledTransparent(page_, Rtf(lines), rect);
+  TNLT_Scroller& bar = object->ScrollBar;
+  ASSERT_TRUE(bar.Visible);
+  EXPECT_EQ(bar.ThumbStyle, 4);
+  EXPECT_EQ(bar.BkColor, RGB(10, 200, 30));
+  EXPECT_EQ(bar.Reserved[0], 0);
+  EXPECT_TRUE(bar.Vertical);
+  EXPECT_EQ(bar.Owner, static_cast<TScrollAble*>(object.get()));
+  EXPECT_GE(object->LineCount, 40);
+  EXPECT_EQ(bar.Range, object->LineCount - 1);
+  const int width = bar.GetBounds().Width();
+  ASSERT_GT(width, 0);
+
+  // The lower arrow steps one line, whatever the bar's own step.
+  const TPoint arrow(rect.right - width / 2, rect.bottom - 2);
+  object->LButtonDown(MK_LBUTTON, arrow);
+  object->LButtonUp(0, arrow);
+  EXPECT_EQ(object->FirstVisibleLine, 1);
+  EXPECT_EQ(bar.Position, 1);
+  object->KeyDown(VK_NEXT, 1, 0);
+  EXPECT_GT(object->FirstVisibleLine, 2);
+  EXPECT_EQ(bar.Position, object->FirstVisibleLine);
+
+  // Painted over the page: the bar in its colour at the right edge only.
+  TBitmap target(400, 400);
+  TMemoryDC dc(target);
+  dc.FillRect(TRect(0, 0, 400, 400), TBrush(RGB(255, 255, 255)));
+  PaintInfo info;
+  info.PaintDC = &dc;
+  info.PaintRect = rect;
+  object->Paint(info);
+  int inBar = 0, left = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x)
+      if ((target.Image().pixel(x, y) & 0xFFFFFF) == 0x0AC81E) ++(x >= rect.right - width ? inBar : left);
+  EXPECT_GT(inBar, 50);
+  EXPECT_EQ(left, 0);
+
+  // A text that fits shows no bar.
+  auto shortOne = ScrolledTransparent(page_, Rtf("Kurz"), rect);
+  EXPECT_FALSE(shortOne->ScrollBar.Visible);
+}

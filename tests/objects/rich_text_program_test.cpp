@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 
 #include "base/strings.h"
 #include "book/background.h"
@@ -88,8 +89,12 @@ TEST(RichTextOnBooks, TheProgramDrawsTransparentTextOverThePageCutAtTheEdgeWitho
   builder.Options().Background.BuildBrush();
   builder.Page(1, [](TBookWriter& w) {
     w.Objects().PageBackground = w.Book().Options.Background;
-    w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, 1, kCutRect), Transparent(0));
-    w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, 2, kMarginRect), Transparent(10));
+    // Without the scroll bar, which would show for the text that overflows.
+    for (auto [id, rect, margin] : {std::tuple{1, kCutRect, 0}, std::tuple{2, kMarginRect, 10}}) {
+      auto data = Transparent(static_cast<std::uint16_t>(margin));
+      data->Flags &= ~TTextDocData::DocFlagVScroll;
+      w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, id, rect), std::move(data));
+    }
     auto document = Transparent(4);
     document->BackColor = RGB(255, 255, 255);
     document->LoadResources();
@@ -122,6 +127,30 @@ TEST(RichTextOnBooks, TheProgramDrawsTransparentTextOverThePageCutAtTheEdgeWitho
   ASSERT_FALSE(words.IsEmpty());
   EXPECT_GT(words.Width(), window.Width() / 2);
   EXPECT_GT(Count(shot, window, qRgb(255, 255, 255)), window.Width() * window.Height() / 3);
+}
+
+TEST(RichTextOnBooks, TheProgramShowsTheBarOfATransparentTextThatOverflows) {
+  RegisterStandardObjects();
+  testsupport::TempDir dir;
+  testsupport::BookBuilder builder;
+  builder.Options().WindowPlacement.Rect = TRect(0, 0, 640, 240);
+  builder.Options().Background.Kind = TBackground::kColour;
+  builder.Options().Background.Colour1 = kPageColour;
+  builder.Options().Background.BuildBrush();
+  const COLORREF barColour = RGB(10, 200, 30);
+  builder.Page(1, [barColour](TBookWriter& w) {
+    w.Objects().PageBackground = w.Book().Options.Background;
+    auto data = Transparent(0);
+    data->ScrollBar.BkColor = barColour;
+    w.AddObject(testsupport::ObjectHeader(TTextDocData::kTransparentType, 1, kCutRect), std::move(data));
+  });
+  ASSERT_TRUE(builder.Write(dir.Win("balken.zrt")));
+  const QImage shot = Screenshot((dir.Path() / "balken.zrt").string(), dir.Path() / "bild.png");
+  ASSERT_FALSE(shot.isNull());
+  const TRect cut = kCutRect.OffsetBy(PageBounds(shot).left, PageBounds(shot).top);
+  const int bar = Count(shot, TRect(cut.right - 30, cut.top, cut.right, cut.bottom), Rgb(barColour));
+  EXPECT_GT(bar, 200);
+  EXPECT_EQ(Count(shot, TRect(cut.left, cut.top, cut.right - 30, cut.bottom), Rgb(barColour)), 0);
 }
 
 TEST(RichTextOnBooks, TheDemoBookHasARichTextPageWhoseLinksNamePages) {

@@ -152,6 +152,40 @@ TEST(TextDocRecord, ScrollSettingsMarginTargetAndAssign) {
   EXPECT_EQ(copy.ScrollBar.ThumbStyle, 1);
 }
 
+TEST(TextDocRecord, TheScrollBarsSettingsKeepTheirStoredBytes) {
+  TTextDocData d;
+  TNLT_Scroller& bar = d.ScrollBar;
+  bar.BkColor = 0x010203;
+  bar.FillColorBefore = 0x040506;
+  bar.FillColorAfter = 0x070809;
+  bar.GrooveThickness = 11;
+  bar.RepeatInterval = 250;
+  bar.ThumbStyle = 5;
+  bar.ArrowStyle = 2;
+  bar.Vertical = 1;
+  bar.ShowTicks = 2;
+  bar.Buffered = 3;
+  bar.FilledGroove = 4;
+  bar.RepeatTimerOn = 5;
+  bar.DrawGroove = 0;
+  for (int i = 0; i < 32; ++i) bar.Reserved[i] = static_cast<std::uint8_t>(0xA0 + i);
+  // What lives only at run time is not stored.
+  bar.Position = 9;
+  bar.Range = 30;
+  std::string reserved;
+  for (int i = 0; i < 32; ++i) reserved += static_cast<char>(0xA0 + i);
+  const std::string block = Le32(0x010203) + Le32(0x040506) + Le32(0x070809) + Le32(11) + Le32(250) + Le32(5) +
+                            Le32(2) + Le16(1) + Le16(2) + Le16(3) + Le16(4) + Le16(5) + Le16(0) + reserved;
+  ASSERT_EQ(block.size(), TNLT_Scroller::kStoredSettingsSize);
+  const std::string bytes = Written([&](TFieldWriter& w) { return d.Write(w); });
+  EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+  testsupport::Bytes in(bytes);
+  TTextDocData back;
+  ASSERT_TRUE(back.Read(in.Reader()));
+  EXPECT_EQ(back.ScrollBar.Position, 0);
+  EXPECT_EQ(Written([&](TFieldWriter& w) { return back.Write(w); }), bytes);
+}
+
 TEST(TextDocRecord, LinkedPlainTextIsCutAndRtfIsLeft) {
   testsupport::TempDir dir;
   dir.Write("lang.txt", std::string(40000, 'x'));

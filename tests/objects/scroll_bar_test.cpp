@@ -249,31 +249,31 @@ TEST(ScrollBar, AFilledGrooveShowsTheTwoColoursEitherSideOfTheThumb) {
   EXPECT_EQ(At(image, t.left - 5, 6), qRgb(192, 192, 192));  // 6 thick: rows 7 to 12
 }
 
-TEST(ScrollBar, TheDefaultsMatchTheStoredSettingsAndCopyBothWays) {
-  TNLT_Scroller bar;
-  TScrollerSettings defaults, stored;
-  bar.StoreSettings(stored);
-  EXPECT_EQ(stored.BkColor, defaults.BkColor);
-  EXPECT_EQ(stored.FillColorBefore, defaults.FillColorBefore);
-  EXPECT_EQ(stored.FillColorAfter, defaults.FillColorAfter);
-  EXPECT_EQ(stored.GrooveThickness, defaults.GrooveThickness);
-  EXPECT_EQ(stored.ThumbStyle, defaults.ThumbStyle);
-  EXPECT_EQ(stored.DrawGroove, defaults.DrawGroove);
-  TScrollerSettings mine;
-  mine.ThumbStyle = 3;
-  mine.Vertical = 1;
-  mine.ShowTicks = 1;
-  mine.BkColor = RGB(1, 2, 3);
-  mine.Reserved[31] = 7;
-  bar.ApplySettings(mine);
-  EXPECT_EQ(bar.ThumbStyle, 3);
-  EXPECT_EQ(bar.Vertical, 1);
-  EXPECT_EQ(bar.Reserved[31], 7);
-  TScrollerSettings back;
-  bar.StoreSettings(back);
-  EXPECT_EQ(back.BkColor, RGB(1, 2, 3));
-  EXPECT_EQ(back.ShowTicks, 1);
-  EXPECT_EQ(back.Reserved, mine.Reserved);
+TEST(ScrollBar, CopyingSettingsLeavesTheDragPointsReservedBytesBitmapsAndOwnersAlone) {
+  TNLT_Scroller from, to;
+  from.ThumbStyle = 3;
+  from.Vertical = 1;
+  from.ShowTicks = 1;
+  from.BkColor = RGB(1, 2, 3);
+  from.Range = 40;
+  from.Position = 12;
+  from.Reserved[31] = 7;
+  from.DragStartMouse = TPoint(5, 6);
+  from.SavedBackground = std::make_unique<TBitmap>(4, 4);
+  TWindow owner(nullptr, "Besitzer");
+  from.OwnerWindow = &owner;
+  to.CopySettings(from);
+  EXPECT_EQ(to.ThumbStyle, 3);
+  EXPECT_EQ(to.Vertical, 1);
+  EXPECT_EQ(to.ShowTicks, 1);
+  EXPECT_EQ(to.BkColor, RGB(1, 2, 3));
+  EXPECT_EQ(to.Range, 40);
+  EXPECT_EQ(to.Position, 12);
+  EXPECT_EQ(to.Reserved[31], 0);
+  EXPECT_EQ(to.DragStartMouse, TPoint());
+  EXPECT_EQ(to.SavedBackground, nullptr);
+  EXPECT_EQ(to.OwnerWindow, nullptr);
+  from.OwnerWindow = nullptr;
 }
 
 }  // namespace
