@@ -1,0 +1,141 @@
+// The print kinds on a presented book: the picture kinds keep the set-up
+// dialog's settings per sender, and what they print reaches a PDF file,
+// read back by pdftoppm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "actions/print_actions.h"
+#include "base/base_statics.h"
+#include "book/background.h"
+#include "pictures/picture_registration.h"
+#include "pictures/print_dialog.h"
+#include "platform/window/printer.h"
+#include "tests/actions/actions_fixture.h"
+#include "tests/actions/printed_pages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using D = TBasePrintInfoDialog;
+
+constexpr COLORREF kPageBlue = 0xFF0000;  // 0x00BBGGRR
+
+class PrintActionsTest : public actionstest::ActionsBook {
+ protected:
+  presenttest::TBookPlan Plan() const override {
+    presenttest::TBookPlan plan;
+    plan.pages = 1;
+    plan.fillPage = [](int, TBookWriter& w) {
+      w.Objects().PageBackground.Kind = TBackground::kColour;
+      w.Objects().PageBackground.Colour1 = kPageBlue;
+    };
+    return plan;
+  }
+  void SetUp() override {
+    ActionsBook::SetUp();
+    RegisterPictureReaders();
+    ResetPrintSlots();
+    pdf_ = dir_.Path() / "druck.pdf";
+    GetPrinter()->SetOutputFileName(pdf_.string());
+    dir_.Write("rot.bmp", printtest::PlainBitmap(40, 30, qRgb(255, 0, 0)));
+  }
+  void TearDown() override {
+    GetPrinter()->SetOutputFileName({});
+
+    ResetPrintSlots();
+    ActionsBook::TearDown();
+  }
+  void RunKind(TActionStruct action) {
+    TActionInterpreter interpreter([](const std::string&) {});
+    action.Book = book_;
+    interpreter.Run(*book_, action, -1);
+  }
+  TActionStruct PictureFile(std::int32_t sender) {
+    TActionStruct a = actionstest::Action(28);
+    a.File1 = dir_.Win("rot.bmp");
+    a.SenderId = sender;
+    return a;
+  }
+  // The left margin the last set-up dialog opened with.
+  std::string ShownLeftMargin() const {
+    return answers_.Shown().empty() ? std::string() : answers_.Shown().back().texts.at(D::kLeft);
+  }
+
+  fs::path pdf_;
+};
+
+TEST_F(PrintActionsTest, ASenderFindsItsLastSettingsAndAnotherBringsItsOwn) {
+  const TActionStruct first = PictureFile(5);
+  answers_.Answer("IDD_BMP_PRINT").SetText(D::kLeft, "12").Press(IDOK);
+  RunKind(first);
+  EXPECT_EQ(ShownLeftMargin(), "0.00");
+  ASSERT_TRUE(fs::exists(pdf_));
+  EXPECT_EQ(PrintSlot(TPrintSlot::PictureFile).Sender, 5);
+  EXPECT_DOUBLE_EQ(PrintSlot(TPrintSlot::PictureFile).Settings.LeftMargin, 12.0);
+  // The book's action keeps its own settings.
+  EXPECT_EQ(first.PrintInfo, nullptr);
+
+  // The same sender again: the dialog opens with the changed margin.
+  answers_.Answer("IDD_BMP_PRINT").Press(IDOK);
+  RunKind(first);
+  EXPECT_EQ(ShownLeftMargin(), "12.00");
+
+  // Another sender with settings of its own; Cancel prints nothing.
+  TActionStruct other = PictureFile(7);
+  other.GetPrintInfo().LeftMargin = 3;
+  fs::remove(pdf_);
+  answers_.Answer("IDD_BMP_PRINT").Press(IDCANCEL);
+  RunKind(other);
+  EXPECT_EQ(ShownLeftMargin(), "3.00");
+  EXPECT_FALSE(fs::exists(pdf_));
+  EXPECT_EQ(PrintSlot(TPrintSlot::PictureFile).Sender, 7);
+
+  // The first sender starts from its stored settings again.
+  answers_.Answer("IDD_BMP_PRINT").Press(IDCANCEL);
+  RunKind(first);
+  EXPECT_EQ(ShownLeftMargin(), "0.00");
+
+  // Each kind has its slot: the page print is not the file print's.
+  TActionStruct page = actionstest::Action(30);
+  page.SenderId = 5;
+  answers_.Answer("IDD_BMP_PRINT").Press(IDCANCEL);
+  RunKind(page);
+  EXPECT_EQ(ShownLeftMargin(), "0.00");
+  EXPECT_EQ(PrintSlot(TPrintSlot::Page).Sender, 5);
+  EXPECT_EQ(PrintSlot(TPrintSlot::PictureFile).Sender, 5);
+}
+
+TEST_F(PrintActionsTest, APictureFileAndThePageArePrintedIntoAPdfFile) {
+  answers_.Answer("IDD_BMP_PRINT").Press(IDOK);
+  RunKind(PictureFile(5));
+  ASSERT_TRUE(fs::exists(pdf_));
+  // Across the page's width, keeping its aspect, in the middle of the page.
+  const printtest::Page picture = printtest::RenderFirstPage(pdf_);
+  ASSERT_GT(picture.width, 0);
+  EXPECT_LT(picture.width, picture.height);
+  EXPECT_TRUE(picture.IsColourAt(0.5, 0.5, 255, 0, 0));
+  EXPECT_TRUE(picture.IsColourAt(0.1, 0.3, 255, 0, 0));
+  EXPECT_TRUE(picture.IsColourAt(0.5, 0.1, 255, 255, 255));
+
+  // The page as the screen shows it: its blue background.
+  fs::remove(pdf_);
+  answers_.Answer("IDD_BMP_PRINT").Press(IDOK);
+  RunKind(actionstest::Action(30));
+  ASSERT_TRUE(fs::exists(pdf_));
+  const printtest::Page page = printtest::RenderFirstPage(pdf_);
+  EXPECT_TRUE(page.IsColourAt(0.5, 0.5, 0, 0, 255));
+  EXPECT_TRUE(page.IsColourAt(0.5, 0.1, 255, 255, 255));
+
+  // A picture that cannot be loaded prints nothing and asks nothing.
+  fs::remove(pdf_);
+  TActionStruct missing = PictureFile(5);
+  missing.File1 = dir_.Win("fehlt.bmp");
+  const std::size_t shown = answers_.Shown().size();
+  RunKind(missing);
+  EXPECT_EQ(answers_.Shown().size(), shown);
+  EXPECT_FALSE(fs::exists(pdf_));
+}
+
+}  // namespace
