@@ -178,8 +178,9 @@ TActionEnd RunPrintObjectPicture(TActionCall& call) {
   if (!target) return TActionEnd::Tail;
   if (target->Info.Type == kPictureType) {
     auto* picture = dynamic_cast<TPicObject*>(target);
-    if (picture && picture->TransDib.Source && picture->TransDib.Source->IsOK())
-      PrintPictureOfSlot(call, TPrintSlot::ObjectPicture, picture->TransDib.Source->Handle());
+    TPictureData* data = picture ? picture->GetPictureData() : nullptr;
+    if (data && data->Picture && data->Picture->IsOK())
+      PrintPictureOfSlot(call, TPrintSlot::ObjectPicture, data->Picture->Handle());
   } else if (target->Info.Type == kSlideWindowType && SlidePicture) {
     HGLOBAL current = SlidePicture(*target);
     if (!current) {

@@ -9,11 +9,14 @@
 #include "actions/print_actions.h"
 #include "base/base_statics.h"
 #include "book/background.h"
+#include "objects/picture_object.h"
+#include "objects/register_objects.h"
 #include "pictures/picture_registration.h"
 #include "pictures/print_dialog.h"
 #include "platform/window/printer.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/actions/printed_pages.h"
+#include "tests/support/book_builder.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 using D = TBasePrintInfoDialog;
 
 constexpr COLORREF kPageBlue = 0xFF0000;  // 0x00BBGGRR
+constexpr std::int32_t kPicture = 1;
 
 class PrintActionsTest : public actionstest::ActionsBook {
  protected:
@@ -30,10 +34,19 @@ class PrintActionsTest : public actionstest::ActionsBook {
     plan.fillPage = [](int, TBookWriter& w) {
       w.Objects().PageBackground.Kind = TBackground::kColour;
       w.Objects().PageBackground.Colour1 = kPageBlue;
+      // A green picture object at the top left.
+      TObjectInfo info = testsupport::ObjectHeader(TPictureData::kType, kPicture, TRect(0, 0, 40, 80));
+      auto data = std::make_unique<TPictureData>();
+      data->Flags = 0;
+      QImage image(40, 80, QImage::Format_RGB32);
+      image.fill(qRgb(0, 160, 0));
+      data->Picture = std::make_unique<TDib>(platform::DibFromImage(image, 24));
+      w.AddObject(info, std::move(data));
     };
     return plan;
   }
   void SetUp() override {
+    RegisterStandardObjects();
     ActionsBook::SetUp();
     RegisterPictureReaders();
     ResetPrintSlots();
@@ -127,6 +140,18 @@ TEST_F(PrintActionsTest, APictureFileAndThePageArePrintedIntoAPdfFile) {
   const printtest::Page page = printtest::RenderFirstPage(pdf_);
   EXPECT_TRUE(page.IsColourAt(0.5, 0.5, 0, 0, 255));
   EXPECT_TRUE(page.IsColourAt(0.5, 0.1, 255, 255, 255));
+
+  // The picture object's picture, in a slot of its own.
+  fs::remove(pdf_);
+  TActionStruct object = actionstest::Action(27);
+  object.TargetId = kPicture;
+  object.SenderId = kPicture;
+  answers_.Answer("IDD_BMP_PRINT").Press(IDOK);
+  RunKind(object);
+  ASSERT_TRUE(fs::exists(pdf_));
+  EXPECT_TRUE(printtest::RenderFirstPage(pdf_).IsColourAt(0.5, 0.5, 0, 160, 0));
+  EXPECT_EQ(PrintSlot(TPrintSlot::ObjectPicture).Sender, kPicture);
+  EXPECT_EQ(PrintSlot(TPrintSlot::SlidePicture).Sender, std::nullopt);
 
   // A picture that cannot be loaded prints nothing and asks nothing.
   fs::remove(pdf_);
