@@ -378,6 +378,13 @@ int UnzipToFolder(const std::string& archive, const std::string& folder, bool ke
     const fs::path out = root / entry.relative;
     if (!overwrite && fs::exists(out, error)) continue;
     fs::create_directories(out.parent_path(), error);
+    // A folder link already in the target must not lead the file elsewhere.
+    const fs::path real = fs::weakly_canonical(out, error);
+    const fs::path inside = fs::relative(real, fs::weakly_canonical(root, error), error);
+    if (error || inside.empty() || *inside.begin() == "..") {
+      result = kUnzipBadArchive;
+      break;
+    }
     const std::string windowsOut = platform::ToWindowsPath(out.string());
     if (FileExists(windowsOut)) ::SetFileAttributes(windowsOut.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (unzOpenCurrentFile(zip) != UNZ_OK) {

@@ -231,6 +231,14 @@ TEST_F(FileActionsTest, ArchivesThatCannotBeUnpackedWriteNothing) {
     EXPECT_FALSE(fs::exists(dir_.Path() / "ziel" / "boese.txt"));
   }
   EXPECT_EQ(UnzipToFolder(dir_.Win("fehlt.zip"), dir_.Win("ziel"), true, true), kUnzipBadArchive);
+
+  // A folder link in the target that leads out of it.
+  fs::create_directories(dir_.Path() / "draussen");
+  fs::create_directories(dir_.Path() / "ziel2");
+  fs::create_directory_symlink(dir_.Path() / "draussen", dir_.Path() / "ziel2" / "link");
+  WriteZip(dir_.Path() / "l.zip", {{"link/boese.txt", "b"}});
+  EXPECT_EQ(UnzipToFolder(dir_.Win("l.zip"), dir_.Win("ziel2"), true, true), kUnzipBadArchive);
+  EXPECT_FALSE(fs::exists(dir_.Path() / "draussen" / "boese.txt"));
 }
 
 TEST_F(FileActionsTest, TheUnpackProgressCountsFromAResetAndClosesAtTheEnd) {
