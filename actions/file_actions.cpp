@@ -581,7 +581,10 @@ TActionEnd RunProgramOrDocument(TActionCall& call) {
   if (!a.File1.empty() || byExtension) {
     const std::string first = ResolveFirst(call, true);
     std::string second = a.File2;
-    call.Book.ResolveFile(nullptr, second, &call.Action.PathMode2, nullptr);
+    TContainerActionInfo info;
+    info.Extract = 1;
+    info.Remember = 1;
+    call.Book.ResolveFile(&info, second, &call.Action.PathMode2, nullptr);
     if (byExtension && (!first.empty() || !second.empty())) {
       const std::string document = second.empty() ? first : second;
       const bool opened =
