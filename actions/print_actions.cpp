@@ -53,8 +53,10 @@ TSlidePictureAccess SlidePicture = nullptr;
 // they go when the program ends, when that program is surely done.
 struct TTempFiles {
   std::vector<std::string> Files;
-  ~TTempFiles() {
+  ~TTempFiles() { DeleteAll(); }
+  void DeleteAll() {
     for (const std::string& file : Files) ::DeleteFile(file.c_str());
+    Files.clear();
   }
 };
 TTempFiles& TempFiles() {
@@ -86,11 +88,17 @@ std::string EmbeddedDocumentFile(TTextDocObject& object, const std::string& docu
   ::DeleteFile(temp.c_str());
   std::string file;
   ChangeFileExtension(temp, file, extension);
+  // A rich-text document is shown by its rich window, and its stored form
+  // is what a printing program reads; plain text is the edit's.
   std::string text;
-  HWND edit = static_cast<TEdit&>(object).GetHandle();
-  if (const int length = ::GetWindowTextLength(edit); length > 0) {
-    text.resize(static_cast<std::size_t>(length) + 1);
-    text.resize(static_cast<std::size_t>(::GetWindowText(edit, text.data(), length + 1)));
+  if (object.RichWindow && object.GetTextDocData()) {
+    text = object.GetTextDocData()->Text;
+  } else {
+    HWND edit = static_cast<TEdit&>(object).GetHandle();
+    if (const int length = ::GetWindowTextLength(edit); length > 0) {
+      text.resize(static_cast<std::size_t>(length) + 1);
+      text.resize(static_cast<std::size_t>(::GetWindowText(edit, text.data(), length + 1)));
+    }
   }
   std::FILE* out = std::fopen(platform::ToLinuxPath(file).c_str(), "wb");
   if (!out) return file;
@@ -120,6 +128,9 @@ HGLOBAL PagePicture(TActionCall& call) {
 }  // namespace
 
 const TPrintSlotState& PrintSlot(TPrintSlot slot) { return Slots()[static_cast<std::size_t>(slot)]; }
+
+const std::vector<std::string>& PrintTempFiles() { return TempFiles().Files; }
+void DeletePrintTempFiles() { TempFiles().DeleteAll(); }
 
 void ResetPrintSlots() {
   for (TPrintSlotState& state : Slots()) state = TPrintSlotState{};

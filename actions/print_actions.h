@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "actions/action_interpreter.h"
 #include "book/print_settings.h"
@@ -30,6 +32,11 @@ struct TPrintSlotState {
 const TPrintSlotState& PrintSlot(TPrintSlot slot);
 // Empties every slot.
 void ResetPrintSlots();
+
+// The temporary copies of embedded documents handed to a printing program;
+// they are deleted when the program ends.
+const std::vector<std::string>& PrintTempFiles();
+void DeletePrintTempFiles();
 
 // The slide window's current picture (a packed DIB the caller frees), or
 // none; the slide-window kind installs it.

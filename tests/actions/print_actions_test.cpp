@@ -3,6 +3,7 @@
 // read back by pdftoppm.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "book/background.h"
 #include "objects/picture_object.h"
 #include "objects/register_objects.h"
+#include "objects/text_doc_data.h"
+#include "platform/paths.h"
 #include "pictures/picture_registration.h"
 #include "pictures/print_dialog.h"
 #include "platform/window/printer.h"
@@ -25,6 +28,8 @@ using D = TBasePrintInfoDialog;
 
 constexpr COLORREF kPageBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr std::int32_t kPicture = 1;
+constexpr std::int32_t kRichDoc = 2;
+constexpr std::int32_t kPlainDoc = 3;
 
 class PrintActionsTest : public actionstest::ActionsBook {
  protected:
@@ -42,6 +47,19 @@ class PrintActionsTest : public actionstest::ActionsBook {
       image.fill(qRgb(0, 160, 0));
       data->Picture = std::make_unique<TDib>(platform::DibFromImage(image, 24));
       w.AddObject(info, std::move(data));
+      // Two documents whose files do not exist: their text is embedded.
+      auto rich = std::make_unique<TTextDocData>();
+      rich->Flags = TTextDocData::DocFlagEmbedded | TTextDocData::DocFlagEmbeddedRtf;
+      rich->FileName = "C:\\fehlt\\brief.rtf";
+      rich->Text = "{\\rtf1\\ansi Hallo}";
+      w.AddObject(testsupport::ObjectHeader(TTextDocData::kDocumentType, kRichDoc, TRect(50, 0, 200, 80)),
+                  std::move(rich));
+      auto plain = std::make_unique<TTextDocData>();
+      plain->Flags = TTextDocData::DocFlagEmbedded;
+      plain->FileName = "C:\\fehlt\\notiz";
+      plain->Text = "Hallo Welt";
+      w.AddObject(testsupport::ObjectHeader(TTextDocData::kDocumentType, kPlainDoc, TRect(50, 90, 200, 170)),
+                  std::move(plain));
     };
     return plan;
   }
@@ -161,6 +179,37 @@ TEST_F(PrintActionsTest, APictureFileAndThePageArePrintedIntoAPdfFile) {
   RunKind(missing);
   EXPECT_EQ(answers_.Shown().size(), shown);
   EXPECT_FALSE(fs::exists(pdf_));
+}
+
+TEST_F(PrintActionsTest, AnEmbeddedDocumentIsHandedOnInATemporaryFileOfItsType) {
+  DeletePrintTempFiles();
+  // No print job may reach a printer of the machine.
+  const std::string server = (dir_.Path() / "kein-drucker.sock").string();
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  TActionStruct rich = actionstest::Action(23);
+  rich.TargetId = kRichDoc;
+  RunKind(rich);
+  TActionStruct plain = actionstest::Action(23);
+  plain.TargetId = kPlainDoc;
+  RunKind(plain);
+  ::unsetenv("CUPS_SERVER");
+  const std::vector<std::string> files = PrintTempFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(fs::path(files[0]).extension(), ".rtf");
+  EXPECT_EQ(testsupport::ReadFileBytes(platform::ToLinuxPath(files[0])), "{\\rtf1\\ansi Hallo}");
+  EXPECT_EQ(fs::path(files[1]).extension(), ".txt");
+  EXPECT_EQ(testsupport::ReadFileBytes(platform::ToLinuxPath(files[1])), "Hallo Welt");
+  // The shell has no print handler for RTF files here and says so; the
+  // text file has no printer.
+  EXPECT_EQ(answers_.Boxes.Shown().size(), 2u);
+  DeletePrintTempFiles();
+  for (const std::string& file : files) EXPECT_FALSE(fs::exists(platform::ToLinuxPath(file)));
+
+  // Another object, or none, prints nothing.
+  TActionStruct other = actionstest::Action(23);
+  other.TargetId = 99;
+  RunKind(other);
+  EXPECT_TRUE(PrintTempFiles().empty());
 }
 
 }  // namespace
