@@ -87,8 +87,14 @@ class PrivateCups {
       if (std::chrono::steady_clock::now() > until) return "cupsd did not answer";
       std::this_thread::sleep_for(50ms);
     }
-    if (!Shell("lpadmin -p ZavPDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E >/dev/null 2>&1") ||
-        !Shell("lpadmin -d ZavPDF >/dev/null 2>&1"))
+    // A scheduler that has just come up may still refuse a connection.
+    const auto Retried = [&](const std::string& command) {
+      for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(100ms))
+        if (Shell(command + " >/dev/null 2>&1")) return true;
+      return false;
+    };
+    if (!Retried("lpadmin -p ZavPDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E") ||
+        !Retried("lpadmin -d ZavPDF"))
       return "lpadmin could not make the cups-pdf queue";
     return {};
   }
