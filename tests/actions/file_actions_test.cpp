@@ -14,6 +14,7 @@
 #include "base/strings.h"
 #include "book/object_manager.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -288,6 +289,48 @@ TEST_F(FileActionsTest, ProgramsStartFromAnArgumentListAndTheWaitSeesTheirEnd) {
   EXPECT_EQ(path, dir_.Win("schreib.sh"));
   path = dir_.Win("anders.sh");
   EXPECT_FALSE(FindFileIgnoringCase(path));
+}
+
+TEST_F(FileActionsTest, ADocumentThatCannotBeOpenedOffersTheInstallerOfItsType) {
+  const fs::path setup = dir_.Write("setup.sh", "#!/bin/sh\ntouch \"$(dirname \"$0\")/installiert\"\n");
+  fs::permissions(setup, fs::perms::owner_exec, fs::perm_options::add);
+  // The runtime ini beside the program names an installer per extension.
+  struct TRestore {
+    fs::path program = platform::ProgramFile();
+    ~TRestore() { platform::SetProgramFileForTests(program); }
+  } restore;
+  platform::SetProgramFileForTests(dir_.Path() / "zavrun32");
+  dir_.Write("ZAVRUN32.INI", "[INSTALLATION]\nxyz=Betrachter,<CURRENTPROJECTDIR>setup.sh\nabc=setup.sh\n");
+  TActionStruct open = actionstest::Action(13);
+  open.Flags |= 0x80000 | 0x2000000;
+  open.File1 = dir_.Win("fehlt.xyz");
+
+  // After the shell's error the question names the application; Yes starts it.
+  answers_.Boxes.Answer(IDOK);
+  answers_.Boxes.Answer(IDYES);
+  RunKind(open);
+  const std::string head = Utf8(2012);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1], head + "\nSoll die Anwendung\n\nBetrachter\n\ninstalliert werden?");
+  EXPECT_EQ(answers_.Boxes.Shown()[1].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!fs::exists(dir_.Path() / "installiert") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fs::exists(dir_.Path() / "installiert"));
+
+  // Without a name: the short question; No starts nothing. An extension
+  // the section does not name asks nothing.
+  answers_.Boxes.Clear();
+  open.File1 = dir_.Win("fehlt.abc");
+  answers_.Boxes.Answer(IDOK);
+  answers_.Boxes.Answer(IDNO);
+  RunKind(open);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1], head + "\nSoll die Anwendung installiert werden?");
+  answers_.Boxes.Clear();
+  open.File1 = dir_.Win("fehlt.qqq");
+  RunKind(open);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(FileActionsTest, KindThirteenWithWaitAndNoFileOnlyMinimisesAndRestoresTheFrame) {
