@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "actions/action_kinds.h"
+#include "actions/file_actions.h"
+#include "actions/install_actions.h"
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
+#include "actions/print_actions.h"
 #include "book/book_struct.h"
 #include "platform/text_codec.h"
 
@@ -40,25 +43,25 @@ const TKindHandler kKindHandlers[] = {
     {10, RunRelativeJump},
     {11, RunAbsoluteJump},
     {12, RunRangeJump},
-    {13, kNotYet},
-    {14, kNotYet},
-    {15, kNotYet},
-    {16, kNotYet},
+    {13, RunProgramOrDocument},
+    {14, RunCopyFile},
+    {15, RunUnzipArchive},
+    {16, RunCopyFolder},
     {17, kNotYet},
     {18, kNotYet},
     {19, kNothing},
     {20, kNothing},
-    {21, kNotYet},
-    {22, kNotYet},
-    {23, kNotYet},
+    {21, RunLoadProject},
+    {22, RunPrintDocumentFile},
+    {23, RunPrintObjectDocument},
     {24, kNotYet},
     {25, kNotYet},
     {26, kNotYet},
-    {27, kNotYet},
-    {28, kNotYet},
+    {27, RunPrintObjectPicture},
+    {28, RunPrintPictureFile},
     {29, RunVisitedBack},
     // printing, clipboard, search, albums, music, info box, speed
-    {30, kNotYet},
+    {30, RunPrintPage},
     {31, kNotYet},
     {32, kNotYet},
     {33, kNotYet},
@@ -70,11 +73,11 @@ const TKindHandler kKindHandlers[] = {
     {39, kNotYet},
     {40, kNotYet},
     // internet, installation, registered files
-    {41, kNotYet},
-    {42, kNotYet},
-    {43, kNotYet},
-    {44, kNotYet},
-    {45, kNotYet},
+    {41, RunOpenAddress},
+    {42, RunRegisterInstallation},
+    {43, RunChooseProgramGroup},
+    {44, RunChooseTargetDirectory},
+    {45, RunInstallation},
     {46, RunOpenRegisteredFile},
     // slide windows, wallpaper, rich-text documents, record export
     {47, kNotYet},
@@ -122,8 +125,8 @@ const TKindHandler kKindHandlers[] = {
     {86, kNotYet},
     {87, kNotYet},
     {88, kNotYet},
-    {89, kNotYet},
-    {90, kNotYet},
+    {89, RunAddToBasket},
+    {90, RunEditBasket},
     {91, kNotYet},
     {92, kNotYet},
     // database records, help, playlists, history forward

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/text_codec.h"
+#include "platform/window/dialog_answers.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -102,7 +103,9 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
   // Pictures are stretched in memory at device size: PDF output's 1200 dpi
   // would make a full page over 500 MB, so 600 dpi at most.
   if (resolution_ <= 0 && printer.resolution() > kMaxResolution) printer.setResolution(kMaxResolution);
-  if (prompt) {
+  // Under a test's scripted answers the print dialog is answered with the
+  // printer as it is set.
+  if (prompt && !platform::DialogAnswers::Current()) {
     // Without a system printer Qt's dialog offers printing into a PDF file.
     QPrintDialog dialog(&printer, parent ? parent->Widget() : nullptr);
     if (dialog.exec() != QDialog::Accepted) return false;

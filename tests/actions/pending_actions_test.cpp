@@ -27,15 +27,15 @@ class PendingActionsTest : public ActionsBook {
       if (index == 0) {
         TObjectInfo button = testsupport::ObjectHeader(kClickableType, kButton, TRect(10, 10, 110, 60));
         TSActionStructArrayManager& list = button.Property.Actions;
-        list.Add(std::make_unique<TActionStruct>(Action(42)));
-        TActionStruct down = Action(43);
+        list.Add(std::make_unique<TActionStruct>(Action(31)));
+        TActionStruct down = Action(32);
         down.TriggerMessage = WM_LBUTTONDOWN;
         list.Add(std::make_unique<TActionStruct>(down));
-        list.Add(std::make_unique<TActionStruct>(Action(44, 100)));
-        TActionStruct off = Action(45, 150);
+        list.Add(std::make_unique<TActionStruct>(Action(33, 100)));
+        TActionStruct off = Action(34, 150);
         off.Flags &= ~TActionStruct::kEnabled;
         list.Add(std::make_unique<TActionStruct>(off));
-        list.Add(std::make_unique<TActionStruct>(Action(41, 200)));
+        list.Add(std::make_unique<TActionStruct>(Action(9, 200)));
         w.AddObject(button, nullptr);
         w.Objects().PageActions[1][0] = Action(50);
       } else if (index == 1) {
@@ -87,10 +87,10 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
   Click();
   // The press fires its one action; the release its three enabled ones,
   // each linked to the one posted before and after it.
-  EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 43},
-                                         {k + 1, -1, k + 2, 42},
-                                         {k + 2, k + 1, k + 3, 44},
-                                         {k + 3, k + 2, -1, 41}}));
+  EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 32},
+                                         {k + 1, -1, k + 2, 31},
+                                         {k + 2, k + 1, k + 3, 33},
+                                         {k + 3, k + 2, -1, 9}}));
   for (const auto& e : PendingActionQueue->Entries()) {
     EXPECT_EQ(e->Action->SenderId, kButton);
     EXPECT_EQ(e->Action->Book, book_);
@@ -112,7 +112,7 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
                           {k + 3, 200, kActionTimeOut}}));
 
   Run(250);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{43, 42, 44, 41}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{32, 31, 33, 9}));
   EXPECT_TRUE(Queue().empty());
   EXPECT_TRUE(ActionMessages().empty());
 }
@@ -209,7 +209,7 @@ TEST_F(PendingActionsTest, APageChangeDropsThePendingActionsAndQueuesTheOldPages
 }
 
 TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderTheOldKeys) {
-  const auto keys = PostList({Action(11), Action(42, 100), Action(43, 100)});
+  const auto keys = PostList({Action(11), Action(31, 100), Action(32, 100)});
   auto rest = CollectChainRest(book_, keys[0]);
   ASSERT_NE(rest, nullptr);
   ASSERT_EQ(rest->size(), 2u);
@@ -227,8 +227,8 @@ TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderThe
 
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, true, -1, true, std::move(rest)));
-  EXPECT_EQ(Queue(), (std::vector<Entry>{{keys[1], keys[0], keys[2], 42},
-                                         {keys[2], keys[1], -1, 43},
+  EXPECT_EQ(Queue(), (std::vector<Entry>{{keys[1], keys[0], keys[2], 31},
+                                         {keys[2], keys[1], -1, 32},
                                          {k, -1, -1, 50},
                                          {k + 1, -1, k + 2, 60},
                                          {k + 2, k + 1, k + 3, 61},
@@ -237,7 +237,7 @@ TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderThe
   Run(90);
   EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62}));
   Run(20);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 42, 43}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 31, 32}));
 }
 
 TEST_F(PendingActionsTest, OnlyAPageJumpWithASuccessorHasAChainRest) {
@@ -256,7 +256,7 @@ TEST_F(PendingActionsTest, OnlyAPageJumpWithASuccessorHasAChainRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PendingActionQueue->Flush();
-    const auto keys = c.last ? PostList({Action(42), Action(c.kind)}) : PostList({Action(c.kind), Action(42)});
+    const auto keys = c.last ? PostList({Action(31), Action(c.kind)}) : PostList({Action(c.kind), Action(31)});
     const std::int32_t jump = c.last ? keys[1] : keys[0];
     auto rest = CollectChainRest(book_, jump);
     ASSERT_EQ(rest != nullptr, c.carries);

@@ -26,7 +26,7 @@ namespace {
 
 const std::string kBinDir = ZAV_TEST_BIN_DIR;
 const TRect kTextRect(20, 20, 300, 220);
-constexpr std::int16_t kTracedKind = 42;  // a kind that only says it ran
+constexpr std::int16_t kTracedKind = 9;  // a kind that only says it ran
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile) {
   std::vector<char*> argv;
@@ -129,7 +129,7 @@ TEST(ProgramInput, AClickOnAnObjectRunsItsActionAndTheQuitKeyEndsTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first page settles
     // The page fills the client area; its middle is on the text object.
     Shell(x + "xdotool mousemove --window " + window + " 160 130 click 1");
-    EXPECT_TRUE(WaitFor([&] { return Read(err).find("action kind 42 ") != std::string::npos; }, 5000)) << Read(err);
+    EXPECT_TRUE(WaitFor([&] { return Read(err).find("action kind " + std::to_string(kTracedKind) + " ") != std::string::npos; }, 5000)) << Read(err);
     Shell(x + "xdotool windowfocus --sync " + window + " key Escape");
   }
   int status = -1;
