@@ -20,6 +20,7 @@
 TSearchWindow* SearchDialog = nullptr;
 TSearchWindow* SearchListDialog = nullptr;
 TSearchWindow* SearchListDialog2 = nullptr;
+TSearchWindowOpener SearchWindowOpener = nullptr;
 
 namespace {
 
