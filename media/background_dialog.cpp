@@ -26,11 +26,12 @@ constexpr TDialogItem kItems[] = {
     {0, "STATIC", "Hintergrundtyp:", 140, 9, 100, 8, SS_LEFT},
     {TBkGndDlg::kKindListId, "COMBOBOX", "", 140, 19, 106, 80, kList},
     {0, "STATIC", "Muster:", 140, 36, 100, 8, SS_LEFT},
-    {TBkGndDlg::kPatternListId, "COMBOBOX", "", 140, 47, 106, 100, kList},
-    {TBkGndDlg::kPictureButtonId, "BUTTON", "Bitmaps...", 140, 65, 52, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    {TBkGndDlg::kReferenceId, "BUTTON", "Referenz", 199, 68, 47, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-    {TBkGndDlg::kColourButtonId, "BUTTON", "Farben ...", 140, 83, 52, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    {TBkGndDlg::kEndColourButtonId, "BUTTON", "Endfarbe...", 194, 83, 52, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    // Disabled until a kind that uses them is chosen.
+    {TBkGndDlg::kPatternListId, "COMBOBOX", "", 140, 47, 106, 100, kList | WS_DISABLED},
+    {TBkGndDlg::kPictureButtonId, "BUTTON", "Bitmaps...", 140, 65, 52, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED},
+    {TBkGndDlg::kReferenceId, "BUTTON", "Referenz", 199, 68, 47, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED},
+    {TBkGndDlg::kColourButtonId, "BUTTON", "Farben ...", 140, 83, 52, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED},
+    {TBkGndDlg::kEndColourButtonId, "BUTTON", "Endfarbe...", 194, 83, 52, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED},
 };
 const TDialogTemplate kTemplate{"9100", "Hintergrund", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
                                 259, 128, "MS Sans Serif", 8, kItems};

@@ -334,6 +334,7 @@ void TMMFileOpenDialog::SetupWindow() {
   preview_ = new TPreviewWindow(this);
   if (textFrame_ && textOnly_) {
     preview_->Attr.Style &= ~WS_VISIBLE;
+    preview_->Attr.W = preview_->Attr.H = 0;
   } else if (TWindow* place = ChildWithId(kPreviewId)) {
     TRect r = place->GetWindowRect();
     TPoint origin(r.left, r.top);
@@ -348,6 +349,7 @@ void TMMFileOpenDialog::SetupWindow() {
       if (TWindow* line = ChildWithId(id)) line->ShowWindow(SW_SHOW);
   }
   preview_->Create();
+  if (textFrame_ && textOnly_) preview_->ShowWindow(SW_HIDE);
   for (int id : {kSizeLineId, kColoursLineId, kFileSizeLineId}) SetItemText(id, "");
   SendDlgItemMessage(kPreviewSwitchId, BM_SETCHECK, textFrame_ || MediaPreviewOn ? BST_CHECKED : BST_UNCHECKED);
 
