@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::int32_t kLastTimeOfDay = 23 * 3600 + 59 * 60 + 59;
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr REGSAM kRunKeyAccess = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
 constexpr const char* kConnectFailed = "Fehler beim Verbinden mit Registrierdatenbank!";
 constexpr const char* kOpenFailed = "Fehler beim \xD6" "ffnen des Schl\xFC" "ssels!";
 constexpr const char* kSetFailed = "Fehler beim Erzeugen des Eintrags!";
@@ -202,7 +203,9 @@ void RegisterAutostart(const TScheduler& scheduler) {
     std::unique_ptr<CRegistry> registry = RegistryMaker ? RegistryMaker() : std::make_unique<CRegistry>();
     if (!registry->Connect(HKEY_CURRENT_USER))
       Report(kConnectFailed);
-    else if (!registry->OpenKey(kRunKey, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE))
+    // A fresh registry store has no Run key yet: it is made then.
+    else if (!registry->OpenKey(kRunKey, kRunKeyAccess) &&
+             !registry->CreateKey(kRunKey, nullptr, REG_OPTION_NON_VOLATILE, kRunKeyAccess))
       Report(kOpenFailed);
     else if (!registry->SetStringValue(scheduler.TaskName.c_str(), quoted))
       Report(kSetFailed);
