@@ -304,6 +304,15 @@ TEST_F(ObjectActionsTest, HideShowMusicAndTheBoxes) {
   RunNow(hide);
   EXPECT_FALSE(plain->IsVisible());
 
+  // Overviews of a container that is not there open nothing.
+  TActionStruct overview = Action(34);
+  overview.File1 = dir_.Win("fehlt.bmc");
+  RunNow(overview);
+  TActionStruct objectOverview = Action(33);
+  objectOverview.TargetId = kPlain;
+  RunNow(objectOverview);
+  EXPECT_TRUE(answers_.Shown().empty());
+
   RunNow(Action(37));
   EXPECT_EQ(MusicOff, 1);
   RunNow(Action(38));

@@ -11,6 +11,7 @@
 #include "pictures/picture_registration.h"
 #include "platform/richedit/rich_edit.h"
 #include "platform/window/dialog_answers.h"
+#include "platform/window/file_chooser_pane.h"
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "tests/support/bitmap_file.h"
@@ -205,7 +206,10 @@ TEST_F(MediaPreview, PicturesShowTheirSizeColoursAndFileSize) {
   const std::vector<std::string> full = {"Gr\xF6\xDF" "e: 40x20", "Anzahl Farben: 16,7M", "Dateigr\xF6sse: 2KB"};
   EXPECT_EQ(Lines(*dialog), full);
 
-  dialog->SelectionChanged(dir_.Win("klein.bmp"));
+  // Chosen in the file list itself.
+  ASSERT_NE(dialog->FileList(), nullptr);
+  dialog->FileList()->SelectFile(dir_.Win("klein.bmp"));
+  EXPECT_EQ(dialog->SelectedPath(), dir_.Win("klein.bmp"));
   const std::vector<std::string> few = {"Gr\xF6\xDF" "e: 7x3", "Anzahl Farben: 16", "Dateigr\xF6sse: 1KB"};
   EXPECT_EQ(Lines(*dialog), few);
 
