@@ -7,9 +7,11 @@
 #include "actions/action_kinds.h"
 #include "actions/file_actions.h"
 #include "actions/install_actions.h"
+#include "actions/object_actions.h"
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "actions/print_actions.h"
+#include "actions/text_actions.h"
 #include "book/book_struct.h"
 #include "platform/text_codec.h"
 
@@ -38,7 +40,7 @@ const TKindHandler kKindHandlers[] = {
     {6, RunMediaCommand},
     {7, kNothing},
     {8, RunQuit},
-    {9, kNotYet},
+    {9, RunShowNotice},
     // page jumps, files, objects
     {10, RunRelativeJump},
     {11, RunAbsoluteJump},
@@ -47,31 +49,31 @@ const TKindHandler kKindHandlers[] = {
     {14, RunCopyFile},
     {15, RunUnzipArchive},
     {16, RunCopyFolder},
-    {17, kNotYet},
-    {18, kNotYet},
+    {17, RunHideObject},
+    {18, RunShowObject},
     {19, kNothing},
     {20, kNothing},
     {21, RunLoadProject},
     {22, RunPrintDocumentFile},
     {23, RunPrintObjectDocument},
-    {24, kNotYet},
-    {25, kNotYet},
-    {26, kNotYet},
+    {24, RunDatabaseControl},
+    {25, RunObjectPictureFullScreen},
+    {26, RunPictureFileFullScreen},
     {27, RunPrintObjectPicture},
     {28, RunPrintPictureFile},
     {29, RunVisitedBack},
     // printing, clipboard, search, albums, music, info box, speed
     {30, RunPrintPage},
-    {31, kNotYet},
-    {32, kNotYet},
-    {33, kNotYet},
-    {34, kNotYet},
-    {35, kNotYet},
-    {36, kNotYet},
-    {37, kNotYet},
-    {38, kNotYet},
-    {39, kNotYet},
-    {40, kNotYet},
+    {31, RunObjectPictureToClipboard},
+    {32, RunSearchWindow},
+    {33, RunObjectOverview},
+    {34, RunFileOverview},
+    {35, RunPictureFileToClipboard},
+    {36, RunMinimise},
+    {37, RunMusicOff},
+    {38, RunMusicOn},
+    {39, RunInfoBox},
+    {40, RunStepSpeed},
     // internet, installation, registered files
     {41, RunOpenAddress},
     {42, RunRegisterInstallation},
@@ -87,8 +89,8 @@ const TKindHandler kKindHandlers[] = {
     {51, kNotYet},
     {52, kNotYet},
     {53, kNotYet},
-    {54, kNotYet},
-    {55, kNotYet},
+    {54, RunRichTextBack},
+    {55, RunRichTextForward},
     {56, kNotYet},
     {57, kNotYet},
     {58, kNotYet},
@@ -106,15 +108,15 @@ const TKindHandler kKindHandlers[] = {
     {69, kNotYet},
     {70, kNotYet},
     // video, texts, last action, playlists, shell clipboard, tooltips
-    {71, kNotYet},
-    {72, kNotYet},
+    {71, RunVideoFullScreen},
+    {72, RunTextToClipboard},
     {73, RunHistoryBack},
     {74, RunHistoryForward},
     {75, kNotYet},
     {76, kNotYet},
-    {77, kNotYet},
-    {78, kNotYet},
-    {79, kNotYet},
+    {77, RunFileToShellClipboard},
+    {78, RunTooltipsOn},
+    {79, RunTooltipsOff},
     // e-mail, dial-up, FTP, outside databases, MySQL, shopping basket
     {80, kNotYet},
     {81, kNotYet},

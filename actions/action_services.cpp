@@ -2,6 +2,7 @@
 
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
+#include "actions/scheduler.h"
 #include "book/object_manager.h"
 
 bool TBookActionServices::PostEventActions(TBookStruct& book, TSActionStructArrayManager& actions,
@@ -23,6 +24,8 @@ void TBookActionServices::PostPageActions(TBookStruct& book, int set) {
 void TBookActionServices::RunAction(TBookStruct& book, TActionStruct& action, std::int32_t key) {
   interpreter_.Run(book, action, key);
 }
+
+void TBookActionServices::CheckScheduler(TScheduler& scheduler) { CheckSchedulerDue(scheduler); }
 
 void RegisterActions() {
   static TBookActionServices services;

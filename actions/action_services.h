@@ -14,8 +14,7 @@ class TBookActionServices : public TActionServices {
                         const TActionEvent* event, bool testOnly) override;
   void PostPageActions(TBookStruct& book, int set) override;
   void RunAction(TBookStruct& book, TActionStruct& action, std::int32_t key) override;
-  // The scheduler's check comes with the scheduler.
-  void CheckScheduler(TScheduler&) override {}
+  void CheckScheduler(TScheduler& scheduler) override;
 
  private:
   TActionInterpreter interpreter_;

@@ -130,6 +130,13 @@ class TScheduler {
   // Run time only.
   std::int32_t Day = 0;  // YYYYMMDD of the day the times were worked out for
   std::uint8_t CheckedOnce = 0;
+  // The day's pending times (seconds of the day) of every entry, ascending.
+  struct TDailyEntry {
+    std::int32_t Time = 0;
+    std::int32_t Entry = 0;
+    bool operator==(const TDailyEntry&) const = default;
+  };
+  std::vector<TDailyEntry> DayList;
 };
 
 class TBookStructOptions {

@@ -2,7 +2,14 @@
 // The three search windows as the page change sees them: the database
 // search, the word-list search and the word-list search with themes. Each
 // is one global pointer, null while the window is closed; a window clears
-// its own pointer when it is deleted. The search subsystem fills them.
+// its own pointer when it is deleted. The search subsystem fills them and
+// installs the opener of the search action.
+
+#include <cstdint>
+
+class TWindow;
+class TBookStruct;
+class TActionStruct;
 
 #include <cstdint>
 #include <string>
@@ -38,3 +45,11 @@ extern TSearchFieldServices* SearchFieldServices;
 extern TSearchWindow* SearchDialog;
 extern TSearchWindow* SearchListDialog;
 extern TSearchWindow* SearchListDialog2;
+
+// Which window the search action opens.
+enum class TSearchWindowKind : std::uint8_t { Search, List, ListWithThemes };
+// Opens the window modeless over the parent with a copy of the action and
+// sets its pointer; none while the search subsystem is not there.
+using TSearchWindowOpener = void (*)(TSearchWindowKind kind, TWindow* parent, const TActionStruct& action,
+                                     TBookStruct& book);
+extern TSearchWindowOpener SearchWindowOpener;

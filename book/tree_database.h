@@ -35,3 +35,14 @@ class TTreeDatabase {
   std::int32_t CurrentEntry = -1;
   std::int32_t ShownEntry = -1;
 };
+
+// The database table view (page object type 22) as the database-control
+// action steps through its rows; the table view object has it.
+class TDBListStepping {
+ public:
+  virtual ~TDBListStepping() = default;
+  // The entry of the row `step` rows from the focused one (relative) or of
+  // the first (last for a negative step) row, wrapping at the ends when
+  // asked; -1 without a focused row, without rows or past an end.
+  virtual std::int32_t GetIdByStep(std::int32_t step, bool relative, bool wrap) = 0;
+};

@@ -27,23 +27,23 @@ class PendingActionsTest : public ActionsBook {
       if (index == 0) {
         TObjectInfo button = testsupport::ObjectHeader(kClickableType, kButton, TRect(10, 10, 110, 60));
         TSActionStructArrayManager& list = button.Property.Actions;
-        list.Add(std::make_unique<TActionStruct>(Action(31)));
-        TActionStruct down = Action(32);
+        list.Add(std::make_unique<TActionStruct>(Action(47)));
+        TActionStruct down = Action(48);
         down.TriggerMessage = WM_LBUTTONDOWN;
         list.Add(std::make_unique<TActionStruct>(down));
-        list.Add(std::make_unique<TActionStruct>(Action(33, 100)));
-        TActionStruct off = Action(34, 150);
+        list.Add(std::make_unique<TActionStruct>(Action(49, 100)));
+        TActionStruct off = Action(51, 150);
         off.Flags &= ~TActionStruct::kEnabled;
         list.Add(std::make_unique<TActionStruct>(off));
-        list.Add(std::make_unique<TActionStruct>(Action(9, 200)));
+        list.Add(std::make_unique<TActionStruct>(Action(52, 200)));
         w.AddObject(button, nullptr);
         w.Objects().PageActions[1][0] = Action(50);
       } else if (index == 1) {
         // Page actions keep their slots: a waiting action may come first
         // with the longest delay.
-        start[0] = Action(60, 300, 1);
-        start[2] = Action(61);
-        start[3] = Action(62);
+        start[0] = Action(57, 300, 1);
+        start[2] = Action(58);
+        start[3] = Action(53);
       } else if (index == 2) {
         start[0] = Repeating(70, 500);
       }
@@ -87,10 +87,10 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
   Click();
   // The press fires its one action; the release its three enabled ones,
   // each linked to the one posted before and after it.
-  EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 32},
-                                         {k + 1, -1, k + 2, 31},
-                                         {k + 2, k + 1, k + 3, 33},
-                                         {k + 3, k + 2, -1, 9}}));
+  EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 48},
+                                         {k + 1, -1, k + 2, 47},
+                                         {k + 2, k + 1, k + 3, 49},
+                                         {k + 3, k + 2, -1, 52}}));
   for (const auto& e : PendingActionQueue->Entries()) {
     EXPECT_EQ(e->Action->SenderId, kButton);
     EXPECT_EQ(e->Action->Book, book_);
@@ -112,7 +112,7 @@ TEST_F(PendingActionsTest, AClickQueuesEachEventsMatchingActionsUnderConsecutive
                           {k + 3, 200, kActionTimeOut}}));
 
   Run(250);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{32, 31, 33, 9}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{48, 47, 49, 52}));
   EXPECT_TRUE(Queue().empty());
   EXPECT_TRUE(ActionMessages().empty());
 }
@@ -133,13 +133,13 @@ TEST_F(PendingActionsTest, AWaitingActionHoldsOnlyItsImmediateSuccessorUntilItHa
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, false, -1, false, nullptr));
   // The empty slot takes no key.
-  ASSERT_EQ(Queue(), (std::vector<Entry>{{k, -1, k + 1, 60}, {k + 1, k, k + 2, 61}, {k + 2, k + 1, -1, 62}}));
+  ASSERT_EQ(Queue(), (std::vector<Entry>{{k, -1, k + 1, 57}, {k + 1, k, k + 2, 58}, {k + 2, k + 1, -1, 53}}));
   Run(290);
   // 61 waits for 60; 62 follows 61, whose wait byte is clear.
-  EXPECT_EQ(actions_.TracedKinds(), std::vector<int>{62});
+  EXPECT_EQ(actions_.TracedKinds(), std::vector<int>{53});
   EXPECT_EQ(Keys(), (std::vector<std::int32_t>{k, k + 1}));
   Run(20);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{62, 60, 61}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{53, 57, 58}));
   EXPECT_TRUE(Queue().empty());
 }
 
@@ -195,12 +195,12 @@ TEST_F(PendingActionsTest, APageChangeDropsThePendingActionsAndQueuesTheOldPages
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, true, -1, true, nullptr));
   EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 50},
-                                         {k + 1, -1, k + 2, 60},
-                                         {k + 2, k + 1, k + 3, 61},
-                                         {k + 3, k + 2, -1, 62}}));
+                                         {k + 1, -1, k + 2, 57},
+                                         {k + 2, k + 1, k + 3, 58},
+                                         {k + 3, k + 2, -1, 53}}));
   Run(400);
   // Nothing of the click runs on the new page.
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 60, 61}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 53, 57, 58}));
 
   // A change that is no normal one plays no leave actions.
   ASSERT_TRUE(book_->GotoPage(0, false, -1, true, nullptr));
@@ -209,7 +209,7 @@ TEST_F(PendingActionsTest, APageChangeDropsThePendingActionsAndQueuesTheOldPages
 }
 
 TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderTheOldKeys) {
-  const auto keys = PostList({Action(11), Action(31, 100), Action(32, 100)});
+  const auto keys = PostList({Action(11), Action(47, 100), Action(48, 100)});
   auto rest = CollectChainRest(book_, keys[0]);
   ASSERT_NE(rest, nullptr);
   ASSERT_EQ(rest->size(), 2u);
@@ -227,17 +227,17 @@ TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderThe
 
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, true, -1, true, std::move(rest)));
-  EXPECT_EQ(Queue(), (std::vector<Entry>{{keys[1], keys[0], keys[2], 31},
-                                         {keys[2], keys[1], -1, 32},
+  EXPECT_EQ(Queue(), (std::vector<Entry>{{keys[1], keys[0], keys[2], 47},
+                                         {keys[2], keys[1], -1, 48},
                                          {k, -1, -1, 50},
-                                         {k + 1, -1, k + 2, 60},
-                                         {k + 2, k + 1, k + 3, 61},
-                                         {k + 3, k + 2, -1, 62}}));
+                                         {k + 1, -1, k + 2, 57},
+                                         {k + 2, k + 1, k + 3, 58},
+                                         {k + 3, k + 2, -1, 53}}));
   // Their delays count from the new page on.
   Run(90);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 53}));
   Run(20);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 31, 32}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 53, 47, 48}));
 }
 
 TEST_F(PendingActionsTest, OnlyAPageJumpWithASuccessorHasAChainRest) {
@@ -256,7 +256,7 @@ TEST_F(PendingActionsTest, OnlyAPageJumpWithASuccessorHasAChainRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PendingActionQueue->Flush();
-    const auto keys = c.last ? PostList({Action(31), Action(c.kind)}) : PostList({Action(c.kind), Action(31)});
+    const auto keys = c.last ? PostList({Action(47), Action(c.kind)}) : PostList({Action(c.kind), Action(47)});
     const std::int32_t jump = c.last ? keys[1] : keys[0];
     auto rest = CollectChainRest(book_, jump);
     ASSERT_EQ(rest != nullptr, c.carries);

@@ -65,12 +65,12 @@ int CountOf(const std::string& text, const std::string& part) {
 TEST(ProgramActions, TheFirstPagesRepeatingStartActionRunsInTheProgram) {
   testsupport::TempDir dir;
   testsupport::BookBuilder book;
-  book.Page(1, [](TBookWriter& w) { w.Objects().PageActions[0][0] = actionstest::Repeating(9, 100); });
+  book.Page(1, [](TBookWriter& w) { w.Objects().PageActions[0][0] = actionstest::Repeating(52, 100); });
   ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
   const std::string out = RunShowing(dir, (dir.Path() / "buch.zrt").string());
   // Repeated every 100 ms while the page is shown, the kind says once
   // that it does nothing yet.
-  EXPECT_EQ(CountOf(out, "zavrun32: action kind 9 "), 1) << out;
+  EXPECT_EQ(CountOf(out, "zavrun32: action kind 52 "), 1) << out;
   EXPECT_EQ(CountOf(out, "does nothing yet"), 1) << out;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 const std::string kBinDir = ZAV_TEST_BIN_DIR;
 const TRect kTextRect(20, 20, 300, 220);
-constexpr std::int16_t kTracedKind = 9;  // a kind that only says it ran
+constexpr std::int16_t kTracedKind = 52;  // a kind that only says it ran
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile) {
   std::vector<char*> argv;
