@@ -20,11 +20,8 @@
 TSearchWindow* SearchDialog = nullptr;
 TSearchWindow* SearchListDialog = nullptr;
 TSearchWindow* SearchListDialog2 = nullptr;
-<<<<<<< HEAD
 TSearchFieldServices* SearchFieldServices = nullptr;
-=======
 TSearchWindowOpener SearchWindowOpener = nullptr;
->>>>>>> d40
 
 namespace {
 
