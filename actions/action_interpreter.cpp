@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "actions/action_kinds.h"
+#include "actions/database_actions.h"
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "book/book_struct.h"
@@ -116,16 +117,16 @@ const TKindHandler kKindHandlers[] = {
     {80, kNotYet},
     {81, kNotYet},
     {82, kNotYet},
-    {83, kNotYet},
-    {84, kNotYet},
-    {85, kNotYet},
-    {86, kNotYet},
-    {87, kNotYet},
-    {88, kNotYet},
+    {83, RunDatabaseImport},
+    {84, RunDatabaseExport},
+    {85, RunMySQLStartServer},
+    {86, RunMySQLStopServer},
+    {87, RunMySQLCommand},
+    {88, RunMySQLOpen},
     {89, kNotYet},
     {90, kNotYet},
     {91, kNotYet},
-    {92, kNotYet},
+    {92, RunTableViewCommand},
     // database records, help, playlists, history forward
     {93, kNotYet},
     {94, RunHelpFile},
