@@ -6,6 +6,7 @@
 
 #include "actions/action_kinds.h"
 #include "actions/database_actions.h"
+#include "actions/online_actions.h"
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "book/book_struct.h"
@@ -114,9 +115,9 @@ const TKindHandler kKindHandlers[] = {
     {78, kNotYet},
     {79, kNotYet},
     // e-mail, dial-up, FTP, outside databases, MySQL, shopping basket
-    {80, kNotYet},
-    {81, kNotYet},
-    {82, kNotYet},
+    {80, RunSendMail},
+    {81, RunDialUp},
+    {82, RunFtpTransfer},
     {83, RunDatabaseImport},
     {84, RunDatabaseExport},
     {85, RunMySQLStartServer},
@@ -125,7 +126,7 @@ const TKindHandler kKindHandlers[] = {
     {88, RunMySQLOpen},
     {89, kNotYet},
     {90, kNotYet},
-    {91, kNotYet},
+    {91, RunGoOnline},
     {92, RunTableViewCommand},
     // database records, help, playlists, history forward
     {93, kNotYet},

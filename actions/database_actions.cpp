@@ -103,7 +103,7 @@ constexpr TDialogItem kMySQLOpenItems[] = {
     {101, "EDIT", "", 70, 39, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {-1, "STATIC", "Benutzer:", 7, 57, 60, 8, SS_LEFT},
     {103, "EDIT", "", 70, 55, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "Paßwort:", 7, 73, 60, 8, SS_LEFT},
+    {-1, "STATIC", "Pa\xDF" "wort:", 7, 73, 60, 8, SS_LEFT},
     {104, "EDIT", "", 70, 71, 150, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     {-1, "STATIC", "SQL-Abfrage:", 7, 89, 60, 8, SS_LEFT},
     {105, "EDIT", "", 70, 87, 150, 40,
@@ -113,7 +113,7 @@ constexpr TDialogItem kMySQLOpenItems[] = {
 };
 
 constexpr TDialogTemplate kMySQLOpenTemplate{
-    "IDD_MYSQL_OPEN", "mySQL-Datenbank öffnen", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 228, 156,
+    "IDD_MYSQL_OPEN", "mySQL-Datenbank \xF6" "ffnen", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 228, 156,
     "MS Sans Serif", 8, kMySQLOpenItems};
 
 constexpr TDialogItem kSqlCommandItems[] = {
