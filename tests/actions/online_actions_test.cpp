@@ -31,6 +31,8 @@
 #include "platform/window/dialog_answers.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/actions/mysql_server.h"
+#include "book/book_writer.h"
+#include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -384,6 +386,36 @@ TEST_F(OnlineActions, MailGoesToTheHandOffAsOneAddressOrWithItsAttachments) {
                                       "--attach", attached.string(), "info@example.de"};
   EXPECT_EQ(std::count(calls.begin(), calls.end(), sent), 1);
   EXPECT_EQ(Texts(answers.Boxes.Shown()), std::vector<std::string>{"Die Email wurde versandt."});
+}
+
+// The program itself: its first page sends a mail and uploads a file,
+// waiting for the transfer.
+TEST(OnlineProgram, TheFirstPagesMailAndTransferRunInTheProgram) {
+  NEED_SERVERS();
+  TStandIns standIns;
+  testsupport::TempDir dir;
+  dir.Write("programm.txt", "vom Programm");
+  testsupport::BookBuilder book;
+  book.Page(1, [&](TBookWriter& w) {
+    TActionStruct mail = Action(80);
+    mail.Flags2 &= ~TActionStruct::kMailThroughMapi;
+    for (const char* f : {"buch@example.de", "Hallo", ""}) mail.Strings1.Add(f);
+    TActionStruct transfer = Action(82, 0, 1);
+    TFTPTransferOptions entry;
+    entry.Server = TServers::Shared().FtpServer();
+    entry.Credentials = Credentials(FtpKeyText() + ";tester;secret;", FtpKeyText());
+    entry.Files.Add(dir.Win("programm.txt"));
+    entry.TargetFolders.Add("buch");
+    transfer.FtpServers.Entries.push_back(entry);
+    w.Objects().PageActions[0][0] = mail;
+    w.Objects().PageActions[0][1] = transfer;
+  });
+  ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
+  const std::string command = "ZAV_SCREENSHOT='" + (dir.Path() / "bild.png").string() + "' '" + ZAV_TEST_BIN_DIR +
+                              "/zavrun32' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(standIns.Calls("xdg-email", 1), (std::vector<std::vector<std::string>>{{"mailto:buch@example.de?subject=Hallo"}}));
+  EXPECT_EQ(testsupport::ReadFileBytes(TServers::Shared().FtpRoot() / "buch" / "programm.txt"), "vom Programm");
 }
 
 }  // namespace
