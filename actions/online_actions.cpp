@@ -71,7 +71,13 @@ std::string Cut(std::string text, std::size_t limit) {
   return text;
 }
 
-bool WindowGone(HWND owner) { return owner && !IsWindow(owner); }
+// The window table belongs to the GUI thread.
+bool WindowGone(HWND owner) {
+  if (!owner) return false;
+  bool exists = false;
+  if (!platform::RunOnGuiThread([&] { exists = IsWindow(owner); })) return true;
+  return !exists;
+}
 
 // Where a program of that name lies on the search path; empty when none.
 std::string FindProgram(const std::string& name) {
@@ -480,6 +486,8 @@ TActionEnd RunSendMail(TActionCall& call) {
 
 TActionEnd RunDialUp(TActionCall& call) {
   TFrameWindow* frame = call.Book.GetFrameWindow();
+  bool captured = frame && frame->GetHandle();
+  if (captured) frame->SetCapture();
   const HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
   const TUSStrings& settings = call.Action.Strings1;
   const bool seven = settings.Count() == kDialCount;
@@ -492,10 +500,14 @@ TActionEnd RunDialUp(TActionCall& call) {
     if (seven && ReadsAsOne(settings.GetAt(kOpenAfterConnect)) && !settings.GetAt(kOpenAddress).empty())
       platform::ShellExecute("open", settings.GetAt(kOpenAddress).c_str(), nullptr, nullptr, false, SW_SHOWNORMAL);
   } else {
+    // The dialog takes the mouse itself.
+    if (captured) frame->ReleaseCapture();
+    captured = false;
     TDialUpDialog dialog(frame, call.Action);
     dialog.Execute();
   }
   ::SetCursor(previous);
+  if (captured) frame->ReleaseCapture();
   return TActionEnd::Tail;
 }
 

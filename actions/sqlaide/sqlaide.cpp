@@ -638,10 +638,12 @@ int MySQLDelRec(void* connection, const char* database, const char* table, const
 
 namespace {
 
-// The remembered password goes with the library.
+// The remembered password and the client library's own state go with
+// the library.
 struct TWipeAtUnload {
   ~TWipeAtUnload() {
     if (LastValues) LastValues->Wipe();
+    mysql_library_end();
   }
 } WipeAtUnload;
 

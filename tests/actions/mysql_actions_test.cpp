@@ -23,7 +23,6 @@
 #include "tests/actions/mysql_server.h"
 #include "book/book_writer.h"
 #include "tests/support/book_builder.h"
-#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -331,8 +330,10 @@ TEST(MySQLProgram, TheFirstPagesMySQLActionsRunInTheProgram) {
     w.Objects().PageActions[0][1] = command;
   });
   ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
-  const QImage shot = testsupport::ProgramScreenshot(dir.Path() / "buch.zrt", dir.Path() / "bild.png");
-  EXPECT_FALSE(shot.isNull());
+  const std::string command = "ZAV_SCREENSHOT='" + (dir.Path() / "bild.png").string() + "' timeout 60 '" +
+                              ZAV_TEST_BIN_DIR + "/zavrun32' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>'" +
+                              (dir.Path() / "fehler.txt").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << dir.Read("fehler.txt");
   EXPECT_EQ(server.Sql("SELECT COUNT(*) FROM zavdb.visits"), "1\n");
 }
 
