@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "actions/mysql_loader.h"
+#include "base/common_dialogs.h"
 #include "base/files.h"
 #include "book/book_struct.h"
 #include "book/object_element.h"
@@ -94,38 +96,87 @@ void WipeText(std::string& text) {
 constexpr int kOpenEdits[TMySQLOpenValues::kCount] = {102, 100, 101, 103, 104, 105};
 constexpr int kCommandEdit = 100;
 
+constexpr int kLoadButton = 106;
+constexpr int kSaveButton = 107;
+constexpr int kOpenFilterString = 2418;
+constexpr int kCommandFilterString = 2419;
+
+constexpr DWORD kEditStyle = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kLinesStyle = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+
 constexpr TDialogItem kMySQLOpenItems[] = {
-    {-1, "STATIC", "Computer:", 7, 9, 60, 8, SS_LEFT},
-    {102, "EDIT", "", 70, 7, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "Server:", 7, 25, 60, 8, SS_LEFT},
-    {100, "EDIT", "", 70, 23, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "Datenbank:", 7, 41, 60, 8, SS_LEFT},
-    {101, "EDIT", "", 70, 39, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "Benutzer:", 7, 57, 60, 8, SS_LEFT},
-    {103, "EDIT", "", 70, 55, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "Pa\xDF" "wort:", 7, 73, 60, 8, SS_LEFT},
-    {104, "EDIT", "", 70, 71, 150, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-    {-1, "STATIC", "SQL-Abfrage:", 7, 89, 60, 8, SS_LEFT},
-    {105, "EDIT", "", 70, 87, 150, 40,
-     ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDOK, "BUTTON", "OK", 70, 134, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-    {IDCANCEL, "BUTTON", "Abbrechen", 126, 134, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {-1, "STATIC", "Name des Rechners (optional, z.B. localhost):", 7, 6, 220, 8, SS_LEFT},
+    {102, "EDIT", "", 7, 15, 220, 12, kEditStyle},
+    {-1, "STATIC", "Name des Datenbankservers (notwendig):", 7, 31, 220, 8, SS_LEFT},
+    {100, "EDIT", "", 7, 40, 220, 12, kEditStyle},
+    {-1, "STATIC", "Name der Datenbank (notwendig):", 7, 56, 220, 8, SS_LEFT},
+    {101, "EDIT", "", 7, 65, 220, 12, kEditStyle},
+    {-1, "STATIC", "Benutzername (optional):", 7, 81, 220, 8, SS_LEFT},
+    {103, "EDIT", "", 7, 90, 220, 12, kEditStyle},
+    {-1, "STATIC", "Passwort (optional):", 7, 106, 220, 8, SS_LEFT},
+    {104, "EDIT", "", 7, 115, 220, 12, ES_PASSWORD | kEditStyle},
+    {-1, "STATIC", "SQL-Abfrage (notwendig, z.B: SELECT * FROM test.user):", 7, 131, 220, 8, SS_LEFT},
+    {105, "EDIT", "", 7, 140, 220, 40, kLinesStyle},
+    {kLoadButton, "BUTTON", "Laden...", 7, 187, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {kSaveButton, "BUTTON", "Speichern...", 61, 187, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {IDOK, "BUTTON", "OK", 123, 187, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDCANCEL, "BUTTON", "Abbruch", 177, 187, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 constexpr TDialogTemplate kMySQLOpenTemplate{
-    "IDD_MYSQL_OPEN", "mySQL-Datenbank \xF6" "ffnen", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 228, 156,
+    "IDD_MYSQL_OPEN", "mySQL-Datenbank \xF6" "ffnen", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 234, 208,
     "MS Sans Serif", 8, kMySQLOpenItems};
 
 constexpr TDialogItem kSqlCommandItems[] = {
-    {kCommandEdit, "EDIT", "", 7, 7, 214, 80,
-     ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
-    {IDOK, "BUTTON", "OK", 114, 94, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
-    {IDCANCEL, "BUTTON", "Abbrechen", 170, 94, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {kCommandEdit, "EDIT", "SELECT * FROM ", 7, 7, 220, 80, kLinesStyle},
+    {kLoadButton, "BUTTON", "Laden...", 7, 94, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {kSaveButton, "BUTTON", "Speichern...", 61, 94, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {IDOK, "BUTTON", "OK", 123, 94, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDCANCEL, "BUTTON", "Abbruch", 177, 94, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 constexpr TDialogTemplate kSqlCommandTemplate{
-    "IDD_SQLCMD", "SQL-Kommando", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 228, 115,
-    "MS Sans Serif", 8, kSqlCommandItems};
+    "IDD_SQLCMD", "Bitte geben Sie ein SQL-Kommando ein:", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20,
+    234, 115, "MS Sans Serif", 8, kSqlCommandItems};
+
+// The dialogs' files: stored strings (16-bit length, the bytes) one after
+// the other. A string the file does not hold whole reads as empty.
+std::vector<std::string> ReadStoredTexts(const std::string& path, std::size_t count) {
+  std::ifstream in(platform::ToLinuxPath(path), std::ios::binary);
+  std::vector<std::string> texts(count);
+  for (std::string& text : texts) {
+    unsigned char length[2] = {};
+    if (!in.read(reinterpret_cast<char*>(length), 2)) break;
+    std::string bytes(static_cast<std::size_t>(length[0] | (length[1] << 8)), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) break;
+    text = std::move(bytes);
+  }
+  return texts;
+}
+
+void WriteStoredTexts(const std::string& path, const std::vector<std::string>& texts) {
+  std::ofstream out(platform::ToLinuxPath(path), std::ios::binary | std::ios::trunc);
+  for (const std::string& text : texts) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 65535);
+    const char length[2] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+    out.write(length, 2);
+    out.write(text.data(), static_cast<std::streamsize>(n));
+  }
+}
+
+// The file dialog of the two dialogs, starting in the book's folder.
+bool AskFileName(TWindow* parent, bool open, int filterString, const char* extension, std::string& path) {
+  std::string folder;
+  if (CurrentBook) GetFileDirectory(CurrentBook->BookPath, folder);
+  char name[MAX_PATH] = {};
+  const std::string filter = platform::LoadResString(filterString);
+  const DWORD flags = OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT);
+  if (!RunFileDialog(parent, name, open, filter.c_str(), extension, flags, nullptr,
+                     folder.empty() ? nullptr : folder.c_str()))
+    return false;
+  path = name;
+  return true;
+}
 
 }  // namespace
 
@@ -189,7 +240,31 @@ bool ImportMySQLDatabase(TBookStruct& book, const std::string* command) {
   return ok;
 }
 
+DEFINE_RESPONSE_TABLE(TMySQLOpenOptionDlg, TDialog, EV_COMMAND(106, CmLoad), EV_COMMAND(107, CmSave));
+
 TMySQLOpenOptionDlg::TMySQLOpenOptionDlg(TWindow* parent) : TDialog(parent, kMySQLOpenTemplate) {}
+
+void TMySQLOpenOptionDlg::CmLoad() {
+  std::string path;
+  if (!AskFileName(this, true, kOpenFilterString, "mySQLOpen", path)) return;
+  const std::vector<std::string> texts = ReadStoredTexts(path, TMySQLOpenValues::kCount);
+  auto& values = MySQLOpenValues().Values;
+  for (std::size_t i = 0; i < TMySQLOpenValues::kCount; ++i) {
+    WipeText(values[i]);
+    values[i] = texts[i];
+  }
+  TransferData(tdSetData);
+}
+
+void TMySQLOpenOptionDlg::CmSave() {
+  std::string path;
+  if (!AskFileName(this, false, kOpenFilterString, "mySQLOpen", path)) return;
+  TransferData(tdGetData);
+  std::vector<std::string> texts(MySQLOpenValues().Values.begin(), MySQLOpenValues().Values.end());
+  // The password is never written.
+  WipeText(texts[TMySQLOpenValues::kPassword]);
+  WriteStoredTexts(path, texts);
+}
 
 void TMySQLOpenOptionDlg::TransferData(TTransferDirection direction) {
   auto& values = MySQLOpenValues().Values;
@@ -205,6 +280,7 @@ void TMySQLOpenOptionDlg::TransferData(TTransferDirection direction) {
 }
 
 void TMySQLOpenOptionDlg::CmOk() {
+  TransferData(tdGetData);
   // Server, database and query are needed.
   for (int id : {100, 101, 105}) {
     if (!WindowText(GetDlgItem(id)).empty()) continue;
@@ -215,7 +291,23 @@ void TMySQLOpenOptionDlg::CmOk() {
   TDialog::CmOk();
 }
 
+DEFINE_RESPONSE_TABLE(TMySQLCommandOptionDlg, TDialog, EV_COMMAND(106, CmLoad), EV_COMMAND(107, CmSave));
+
 TMySQLCommandOptionDlg::TMySQLCommandOptionDlg(TWindow* parent) : TDialog(parent, kSqlCommandTemplate) {}
+
+void TMySQLCommandOptionDlg::CmLoad() {
+  std::string path;
+  if (!AskFileName(this, true, kCommandFilterString, "mySQLCmd", path)) return;
+  MySQLCommandText() = ReadStoredTexts(path, 1)[0];
+  TransferData(tdSetData);
+}
+
+void TMySQLCommandOptionDlg::CmSave() {
+  std::string path;
+  if (!AskFileName(this, false, kCommandFilterString, "mySQLCmd", path)) return;
+  TransferData(tdGetData);
+  WriteStoredTexts(path, {MySQLCommandText()});
+}
 
 void TMySQLCommandOptionDlg::TransferData(TTransferDirection direction) {
   HWND edit = GetDlgItem(kCommandEdit);
@@ -226,6 +318,7 @@ void TMySQLCommandOptionDlg::TransferData(TTransferDirection direction) {
 }
 
 void TMySQLCommandOptionDlg::CmOk() {
+  TransferData(tdGetData);
   if (WindowText(GetDlgItem(kCommandEdit)).empty()) {
     ShowInfo(GetHandle(), kInputRequiredString);
     ::SetFocus(GetDlgItem(kCommandEdit));

@@ -64,12 +64,17 @@ void ForgetMySQLTexts();
 bool ImportMySQLDatabase(TBookStruct& book, const std::string* command);
 
 // Dialog IDD_MYSQL_OPEN: edits 102, 100, 101, 103, 104 (hidden) and 105 for
-// the six open values.
+// the six open values; the strings keep what a refused OK took over.
 class TMySQLOpenOptionDlg : public TDialog {
  public:
   explicit TMySQLOpenOptionDlg(TWindow* parent);
   void TransferData(TTransferDirection direction) override;
   void CmOk() override;
+  // A ".mySQLOpen" file: the six values; the password is saved empty.
+  void CmLoad();
+  void CmSave();
+
+  DECLARE_RESPONSE_TABLE(TMySQLOpenOptionDlg);
 };
 
 // Dialog IDD_SQLCMD: the multi-line edit 100 for the remembered command.
@@ -78,6 +83,11 @@ class TMySQLCommandOptionDlg : public TDialog {
   explicit TMySQLCommandOptionDlg(TWindow* parent);
   void TransferData(TTransferDirection direction) override;
   void CmOk() override;
+  // A ".mySQLCmd" file: the command.
+  void CmLoad();
+  void CmSave();
+
+  DECLARE_RESPONSE_TABLE(TMySQLCommandOptionDlg);
 };
 
 TActionEnd RunDatabaseImport(TActionCall& call);

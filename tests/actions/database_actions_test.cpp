@@ -12,6 +12,9 @@
 #include "book/object_factory.h"
 #include "book/object_manager.h"
 #include "tests/actions/actions_fixture.h"
+#include "platform/window/dialog_answers.h"
+#include "platform/window/user.h"
+#include "platform/window/window_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -154,6 +157,47 @@ TEST_F(DatabaseActions, ATableViewCommandNeedsAViewAndOneCommand) {
     RunNow(a);
     EXPECT_EQ(Calls, c.calls);
   }
+}
+
+std::string EditText(TDialog& dialog, int id) {
+  char text[512] = {};
+  ::GetWindowText(dialog.GetDlgItem(id), text, sizeof text);
+  return text;
+}
+
+TEST_F(DatabaseActions, TheMySQLDialogsSaveAndLoadTheirFilesWithoutThePassword) {
+  ForgetMySQLTexts();
+  platform::DialogAnswers answers;
+  const std::string open = dir_.Win("verbindung.mySQLOpen");
+  const std::string command = dir_.Win("befehl.mySQLCmd");
+  auto& save = answers.Answer("IDD_MYSQL_OPEN");
+  const int edits[] = {102, 100, 101, 103, 104, 105};
+  const char* values[] = {"rechner", "3306", "kunden", "anna", "geheim", "SELECT * FROM t"};
+  for (int i = 0; i < 6; ++i) save.SetText(edits[i], values[i]);
+  save.Press(107).Press(IDCANCEL);
+  answers.AnswerFile(open);
+  answers.Answer("IDD_SQLCMD").SetText(100, "DELETE FROM t").Press(107).Press(IDCANCEL);
+  answers.AnswerFile(command);
+  RunNow(Action(88));
+  RunNow(Action(87));
+
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.Path() / "verbindung.mySQLOpen"),
+            std::string("\x07\0rechner\x04\0" "3306\x06\0kunden\x04\0anna\0\0\x0F\0SELECT * FROM t", 48));
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_.Path() / "befehl.mySQLCmd"), std::string("\x0D\0DELETE FROM t", 15));
+
+  ForgetMySQLTexts();
+  std::vector<std::string> loaded;
+  answers.Answer("IDD_MYSQL_OPEN").Press(106).Do([&](TDialog& d) {
+    for (int id : edits) loaded.push_back(EditText(d, id));
+  }).Press(IDCANCEL);
+  answers.AnswerFile(open);
+  answers.Answer("IDD_SQLCMD").Press(106).Do([&](TDialog& d) { loaded.push_back(EditText(d, 100)); }).Press(IDCANCEL);
+  answers.AnswerFile(command);
+  RunNow(Action(88));
+  RunNow(Action(87));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"rechner", "3306", "kunden", "anna", "", "SELECT * FROM t",
+                                              "DELETE FROM t"}));
+  EXPECT_TRUE(answers.Boxes.Shown().empty());
 }
 
 }  // namespace
