@@ -123,9 +123,9 @@ constexpr TDialogItem kMySQLOpenItems[] = {
     {IDCANCEL, "BUTTON", "Abbruch", 177, 187, 50, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-constexpr TDialogTemplate kMySQLOpenTemplate{
-    "IDD_MYSQL_OPEN", "mySQL-Datenbank \xF6" "ffnen", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 234, 208,
-    "MS Sans Serif", 8, kMySQLOpenItems};
+constexpr TDialogTemplate kMySQLOpenTemplate{"IDD_MYSQL_OPEN", "mySQL-Datenbank \xF6" "ffnen",
+                                             DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 234, 208,
+                                             "MS Sans Serif", 8, kMySQLOpenItems};
 
 constexpr TDialogItem kSqlCommandItems[] = {
     {kCommandEdit, "EDIT", "SELECT * FROM ", 7, 7, 220, 80, kLinesStyle},

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -112,30 +112,45 @@ bool IsBinary(const MYSQL_FIELD& field) { return field.charsetnr == 63; }
 // The ODBC SQL type code of a result column.
 std::int16_t OdbcType(const MYSQL_FIELD& field) {
   switch (field.type) {
-    case MYSQL_TYPE_BIT: return -7;
-    case MYSQL_TYPE_TINY: return -6;
-    case MYSQL_TYPE_LONGLONG: return -5;
+    case MYSQL_TYPE_BIT:
+      return -7;
+    case MYSQL_TYPE_TINY:
+      return -6;
+    case MYSQL_TYPE_LONGLONG:
+      return -5;
     case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_YEAR: return 5;
+    case MYSQL_TYPE_YEAR:
+      return 5;
     case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24: return 4;
-    case MYSQL_TYPE_FLOAT: return 7;
-    case MYSQL_TYPE_DOUBLE: return 8;
+    case MYSQL_TYPE_INT24:
+      return 4;
+    case MYSQL_TYPE_FLOAT:
+      return 7;
+    case MYSQL_TYPE_DOUBLE:
+      return 8;
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: return 3;
+    case MYSQL_TYPE_NEWDECIMAL:
+      return 3;
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: return 9;
-    case MYSQL_TYPE_TIME: return 10;
+    case MYSQL_TYPE_NEWDATE:
+      return 9;
+    case MYSQL_TYPE_TIME:
+      return 10;
     case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: return 11;
+    case MYSQL_TYPE_TIMESTAMP:
+      return 11;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: return IsBinary(field) ? -4 : -1;
-    case MYSQL_TYPE_STRING: return IsBinary(field) ? -2 : 1;
+    case MYSQL_TYPE_BLOB:
+      return IsBinary(field) ? -4 : -1;
+    case MYSQL_TYPE_STRING:
+      return IsBinary(field) ? -2 : 1;
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR: return IsBinary(field) ? -3 : 12;
-    default: return 12;
+    case MYSQL_TYPE_VARCHAR:
+      return IsBinary(field) ? -3 : 12;
+    default:
+      return 12;
   }
 }
 
@@ -261,7 +276,8 @@ bool WriteExchangeFile(const char* path, const TSession& session, const std::str
     PutU16(out, rows ? column.Precision : 0);
   }
   for (const TRow& row : session.Rows)
-    for (std::size_t i = 0; i < session.Columns.size(); ++i) PutLongString(out, ExchangeValue(row[i], session.Columns[i]));
+    for (std::size_t i = 0; i < session.Columns.size(); ++i)
+      PutLongString(out, ExchangeValue(row[i], session.Columns[i]));
   out.close();
   return static_cast<bool>(out);
 }
@@ -322,9 +338,9 @@ bool ServerAnswers(const TConnectValues& values) {
   probe.Database.clear();
   unsigned int port = IsNumber(probe.Server) && probe.Server.size() < 6 ? std::stoul(probe.Server) : 0;
   const char* socket = !probe.Server.empty() && probe.Server[0] == '/' ? probe.Server.c_str() : nullptr;
-  const bool connected = mysql_real_connect(mysql, port ? "127.0.0.1" : nullptr,
-                                            probe.User.empty() ? nullptr : probe.User.c_str(),
-                                            probe.Password.c_str(), nullptr, port, socket, 0) != nullptr;
+  const bool connected =
+      mysql_real_connect(mysql, port ? "127.0.0.1" : nullptr, probe.User.empty() ? nullptr : probe.User.c_str(),
+                         probe.Password.c_str(), nullptr, port, socket, 0) != nullptr;
   const unsigned int error = mysql_errno(mysql);
   mysql_close(mysql);
   return connected || (error != CR_CONNECTION_ERROR && error != CR_CONN_HOST_ERROR && error != 0 &&
@@ -479,15 +495,16 @@ int MySQLGetDataDir(char* buffer) {
   return 1;
 }
 
-int MySQLOpenDB(const char* server, const char* database, const char* query, const char* exchangeFile,
-                const char* host, const char* user, const char* password, int /*flag*/) {
+int MySQLOpenDB(const char* server, const char* database, const char* query, const char* exchangeFile, const char* host,
+                const char* user, const char* password, int /*flag*/) {
   std::lock_guard<std::mutex> guard(Lock);
   const TConnectValues values = MakeValues(server, host, database, user, password);
   MYSQL* mysql = Connect(values);
   if (!mysql) return 0;
   Remember(values);
   TSession session;
-  const bool ok = RunStatement(mysql, OrEmpty(query), session) && WriteExchangeFile(exchangeFile, session, values.Database);
+  const bool ok =
+      RunStatement(mysql, OrEmpty(query), session) && WriteExchangeFile(exchangeFile, session, values.Database);
   mysql_close(mysql);
   return ok ? 1 : 0;
 }
@@ -498,13 +515,14 @@ int MySQLExecCommand(const char* command, const char* exchangeFile, int /*flag*/
   MYSQL* mysql = Connect(*LastValues);
   if (!mysql) return 0;
   TSession session;
-  const bool ok = RunStatement(mysql, command, session) && WriteExchangeFile(exchangeFile, session, LastValues->Database);
+  const bool ok =
+      RunStatement(mysql, command, session) && WriteExchangeFile(exchangeFile, session, LastValues->Database);
   mysql_close(mysql);
   return ok ? 1 : 0;
 }
 
-int MySQLListTable(const char* server, const char* host, const char* database, const char* user,
-                   const char* password, TMySQLTableCallback callback) {
+int MySQLListTable(const char* server, const char* host, const char* database, const char* user, const char* password,
+                   TMySQLTableCallback callback) {
   std::lock_guard<std::mutex> guard(Lock);
   const TConnectValues values = MakeValues(server, host, database, user, password);
   MYSQL* mysql = Connect(values);
@@ -519,9 +537,9 @@ int MySQLListTable(const char* server, const char* host, const char* database, c
   return ok ? 1 : 0;
 }
 
-int MySQLSelectInfo(const char* server, const char* database, const char* statement, const char* host,
-                    const char* user, const char* password, uint32_t* rowCount, TMySQLColumnCallback callback,
-                    int keepConnection, void** connection, void** result) {
+int MySQLSelectInfo(const char* server, const char* database, const char* statement, const char* host, const char* user,
+                    const char* password, uint32_t* rowCount, TMySQLColumnCallback callback, int keepConnection,
+                    void** connection, void** result) {
   std::lock_guard<std::mutex> guard(Lock);
   const TConnectValues values = MakeValues(server, host, database, user, password);
   MYSQL* mysql = Connect(values);
@@ -567,9 +585,9 @@ void MySQLDeleteCon(void* connection) {
   delete session;
 }
 
-int MySQLUpdateRec(void* connection, const char* database, const char* table, const char* identField,
-                   int32_t outsideId, const char* valueType, const char* value, const char* fieldName, int /*first*/,
-                   int /*last*/, char* message, int messageSize) {
+int MySQLUpdateRec(void* connection, const char* database, const char* table, const char* identField, int32_t outsideId,
+                   const char* valueType, const char* value, const char* fieldName, int /*first*/, int /*last*/,
+                   char* message, int messageSize) {
   TSession* session = SessionOf(connection);
   if (!session || !session->Connection) {
     CopyMessage(message, messageSize, "no connection");
@@ -586,8 +604,8 @@ int MySQLUpdateRec(void* connection, const char* database, const char* table, co
 }
 
 int MySQLNewRec(void* connection, const char* database, const char* table, const char* identField,
-                const char* valueType, const char* value, const char* fieldName, int first, int /*last*/,
-                char* message, int messageSize, int32_t* newId) {
+                const char* valueType, const char* value, const char* fieldName, int first, int /*last*/, char* message,
+                int messageSize, int32_t* newId) {
   TSession* session = SessionOf(connection);
   if (!session || !session->Connection) {
     CopyMessage(message, messageSize, "no connection");
@@ -600,8 +618,8 @@ int MySQLNewRec(void* connection, const char* database, const char* table, const
     const bool withField = fieldName && *fieldName;
     const std::string statement = withField ? "INSERT INTO " + name + " (" + QuoteName(fieldName) + ") VALUES (?)"
                                             : "INSERT INTO " + name + " () VALUES ()";
-    if (!RunBound(session->Connection, statement, withField ? std::vector<std::string>{text} : std::vector<std::string>{},
-                  {}, error)) {
+    if (!RunBound(session->Connection, statement,
+                  withField ? std::vector<std::string>{text} : std::vector<std::string>{}, {}, error)) {
       CopyMessage(message, messageSize, error);
       return 0;
     }
@@ -618,14 +636,15 @@ int MySQLNewRec(void* connection, const char* database, const char* table, const
   return 1;
 }
 
-int MySQLDelRec(void* connection, const char* database, const char* table, const char* identField,
-                int32_t outsideId, char* message, int messageSize) {
+int MySQLDelRec(void* connection, const char* database, const char* table, const char* identField, int32_t outsideId,
+                char* message, int messageSize) {
   TSession* session = SessionOf(connection);
   if (!session || !session->Connection) {
     CopyMessage(message, messageSize, "no connection");
     return 0;
   }
-  const std::string statement = "DELETE FROM " + TableName(database, table) + " WHERE " + QuoteName(identField) + " = ?";
+  const std::string statement =
+      "DELETE FROM " + TableName(database, table) + " WHERE " + QuoteName(identField) + " = ?";
   std::string error;
   if (!RunBound(session->Connection, statement, {}, {outsideId}, error)) {
     CopyMessage(message, messageSize, error);

@@ -15,13 +15,13 @@
 
 #include "actions/database_actions.h"
 #include "actions/mysql_loader.h"
+#include "book/book_writer.h"
 #include "book/object_manager.h"
 #include "platform/paths.h"
 #include "platform/resource_strings.h"
 #include "platform/window/dialog_answers.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/actions/mysql_server.h"
-#include "book/book_writer.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -123,9 +123,10 @@ class MySQLActions : public actionstest::ActionsBook {
     // The helper library lies beside the program.
     platform::SetProgramFileForTests(fs::path(ZAV_TEST_BIN_DIR) / "zavrun32");
     ActionsBook::SetUp();
-    server.Sql("DROP TABLE IF EXISTS zavdb.people; CREATE TABLE zavdb.people (id INT AUTO_INCREMENT PRIMARY KEY, "
-               "name VARCHAR(40), born DATE, seen DATETIME, at TIME); INSERT INTO zavdb.people (name, born, seen, at) "
-               "VALUES (' Anna ', '1970-03-04', '2026-12-19 06:07:08', '09:10:11'), ('Bernd', NULL, NULL, NULL);");
+    server.Sql(
+        "DROP TABLE IF EXISTS zavdb.people; CREATE TABLE zavdb.people (id INT AUTO_INCREMENT PRIMARY KEY, "
+        "name VARCHAR(40), born DATE, seen DATETIME, at TIME); INSERT INTO zavdb.people (name, born, seen, at) "
+        "VALUES (' Anna ', '1970-03-04', '2026-12-19 06:07:08', '09:10:11'), ('Bernd', NULL, NULL, NULL);");
     ForgetMySQLTexts();
   }
   void TearDown() override {
@@ -300,11 +301,11 @@ TEST_F(MySQLActions, RecordFunctionsBindValuesAndQuoteNames) {
   std::int32_t id = -1;
   EXPECT_TRUE(sql.MySQLNewRec(connection, "zavdb", "people", "id", "text", "Dora", "name", 1, 0, message, 1024, &id));
   EXPECT_EQ(id, 3);
-  EXPECT_TRUE(sql.MySQLNewRec(connection, "zavdb", "people", "id", "time", "0.0.0.13.14.15.0", "at", 0, 1, message,
-                              1024, &id));
+  EXPECT_TRUE(
+      sql.MySQLNewRec(connection, "zavdb", "people", "id", "time", "0.0.0.13.14.15.0", "at", 0, 1, message, 1024, &id));
   EXPECT_TRUE(sql.MySQLDelRec(connection, "zavdb", "people", "id", 2, message, 1024));
-  EXPECT_FALSE(sql.MySQLUpdateRec(connection, "zavdb", "people", "id` = 1 OR `id", 1, "text", "y", "name", 1, 1,
-                                  message, 1024));
+  EXPECT_FALSE(
+      sql.MySQLUpdateRec(connection, "zavdb", "people", "id` = 1 OR `id", 1, "text", "y", "name", 1, 1, message, 1024));
   EXPECT_NE(std::string(message).find("id` = 1 OR `id"), std::string::npos) << message;
   sql.MySQLDeleteCon(connection);
   EXPECT_EQ(TMariaDb::Shared().Sql("SELECT id, name, born, at FROM zavdb.people ORDER BY id"),
@@ -331,8 +332,8 @@ TEST(MySQLProgram, TheFirstPagesMySQLActionsRunInTheProgram) {
   });
   ASSERT_TRUE(book.Write(dir.Win("buch.zrt")));
   const std::string command = "ZAV_SCREENSHOT='" + (dir.Path() / "bild.png").string() + "' timeout 60 '" +
-                              ZAV_TEST_BIN_DIR + "/zavrun32' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>'" +
-                              (dir.Path() / "fehler.txt").string() + "'";
+                              ZAV_TEST_BIN_DIR + "/zavrun32' '" + (dir.Path() / "buch.zrt").string() +
+                              "' >/dev/null 2>'" + (dir.Path() / "fehler.txt").string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << dir.Read("fehler.txt");
   EXPECT_EQ(server.Sql("SELECT COUNT(*) FROM zavdb.visits"), "1\n");
 }

@@ -4,10 +4,10 @@
 // server (http.server) for the URL reader and the dial-up's online test.
 // The mail hand-off and the shell's open go to small stand-in programs
 // first on the search path, which write down how they were started.
-#include <gtest/gtest.h>
+#include "actions/online_actions.h"
 
-#include <QCoreApplication>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,15 +24,14 @@
 #include <thread>
 #include <vector>
 
-#include "actions/online_actions.h"
 #include "base/blowfish.h"
+#include "book/book_writer.h"
 #include "platform/internet.h"
 #include "platform/profile.h"
 #include "platform/resource_strings.h"
 #include "platform/window/dialog_answers.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/actions/mysql_server.h"
-#include "book/book_writer.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,9 +67,7 @@ class TServers {
   fs::path FtpRoot() const { return ftp_.Path(); }
   fs::path WebRoot() const { return web_.Path(); }
   std::string FtpServer() const { return "127.0.0.1:" + std::to_string(ftpPort_); }
-  std::string Web(const std::string& name) const {
-    return "http://127.0.0.1:" + std::to_string(webPort_) + "/" + name;
-  }
+  std::string Web(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(webPort_) + "/" + name; }
 
  private:
   TServers() {
@@ -113,7 +111,7 @@ class TServers {
   std::string reason_;
 };
 
-#define NEED_SERVERS()                                                                             \
+#define NEED_SERVERS() \
   if (!TServers::Shared().Reason().empty()) GTEST_SKIP() << "no test servers: " << TServers::Shared().Reason()
 
 // Stand-ins for xdg-email and xdg-open, first on the search path; each
@@ -258,8 +256,7 @@ TEST_F(OnlineActions, AnOlderLocalFileIsLeftAndAFailedLoginIsReported) {
   RunNow(a);
   ASSERT_EQ(answers.Boxes.Shown().size(), 1u);
   const std::string& text = answers.Boxes.Shown()[0].text;
-  EXPECT_EQ(text.rfind("Beim Herstellen der Verbindung mit dem Server '" + TServers::Shared().FtpServer() + "'", 0),
-            0u)
+  EXPECT_EQ(text.rfind("Beim Herstellen der Verbindung mit dem Server '" + TServers::Shared().FtpServer() + "'", 0), 0u)
       << text;
   EXPECT_EQ(text.find("falsch"), std::string::npos);  // the password is not shown
 }
@@ -322,8 +319,7 @@ TEST(UrlReader, ReadsWithinTheTimeOutAndFailsOnMissingOrSilentServers) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::listen(fd, 4);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  EXPECT_FALSE(
-      ReadUrlWithTimeout("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", data, 300));
+  EXPECT_FALSE(ReadUrlWithTimeout("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", data, 300));
   ::close(fd);
 }
 
@@ -334,8 +330,8 @@ TEST_F(OnlineActions, TheDialUpOpensTheAddressWhenOnlineAndOtherwiseOffersThePho
   platform::DialogAnswers answers;
   auto dial = [](const std::string& test) {
     TActionStruct a = Action(81);
-    for (const std::string& s : {std::string("Anbieter"), test, std::string("1"), std::string("3"),
-                                 std::string("1"), std::string("http://start.example/"), std::string("1")})
+    for (const std::string& s : {std::string("Anbieter"), test, std::string("1"), std::string("3"), std::string("1"),
+                                 std::string("http://start.example/"), std::string("1")})
       a.Strings1.Add(s);
     return a;
   };
@@ -349,7 +345,8 @@ TEST_F(OnlineActions, TheDialUpOpensTheAddressWhenOnlineAndOtherwiseOffersThePho
   RunNow(untested);
   ASSERT_EQ(answers.Shown().size(), 2u);
   EXPECT_EQ(answers.Shown()[0].name, "IDD_DIALUP");
-  EXPECT_EQ(standIns.Calls("xdg-open", 2, std::chrono::milliseconds(300)).size(), 1u);  // nothing dialled, nothing opened
+  EXPECT_EQ(standIns.Calls("xdg-open", 2, std::chrono::milliseconds(300)).size(),
+            1u);  // nothing dialled, nothing opened
 }
 
 TEST_F(OnlineActions, MailGoesToTheHandOffAsOneAddressOrWithItsAttachments) {
@@ -367,14 +364,17 @@ TEST_F(OnlineActions, MailGoesToTheHandOffAsOneAddressOrWithItsAttachments) {
   RunNow(mail({"info@example.de", "zu wenig"}));
   auto calls = standIns.Calls("xdg-email", 3);
   std::sort(calls.begin(), calls.end());
-  EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{"mailto:info@example.de"},
-                                                          {"mailto:info@example.de?body=nur Text"},
-                                                          {"mailto:info@example.de?subject=Hallo&body=Text mit & Zeichen"}}));
+  EXPECT_EQ(calls,
+            (std::vector<std::vector<std::string>>{{"mailto:info@example.de"},
+                                                   {"mailto:info@example.de?body=nur Text"},
+                                                   {"mailto:info@example.de?subject=Hallo&body=Text mit & Zeichen"}}));
 
   // The mail system's path, where the profile's mail switch allows it.
   WriteProfileString("Mail", "MAPI", "1");
   const fs::path attached = local_.Write("anhang.pdf", "%PDF");
-  TActionStruct withFiles = mail({"info@example.de", "Betreff", "Gr\xFC\xDF" "e"});
+  TActionStruct withFiles = mail({"info@example.de", "Betreff",
+                                  "Gr\xFC\xDF"
+                                  "e"});
   withFiles.Flags2 |= TActionStruct::kMailThroughMapi;
   withFiles.Strings2.Add(local_.Win("anhang.pdf"));
   withFiles.Strings2.Add(local_.Win("fehlt.pdf"));
@@ -382,8 +382,8 @@ TEST_F(OnlineActions, MailGoesToTheHandOffAsOneAddressOrWithItsAttachments) {
   WriteProfileString("Mail", "MAPI", nullptr);
   calls = standIns.Calls("xdg-email", 4);
   ASSERT_EQ(calls.size(), 4u);
-  const std::vector<std::string> sent{"--utf8",   "--subject",       "Betreff", "--body", "Grüße",
-                                      "--attach", attached.string(), "info@example.de"};
+  const std::vector<std::string> sent{"--utf8", "--subject", "Betreff",         "--body",
+                                      "Grüße",  "--attach",  attached.string(), "info@example.de"};
   EXPECT_EQ(std::count(calls.begin(), calls.end(), sent), 1);
   EXPECT_EQ(Texts(answers.Boxes.Shown()), std::vector<std::string>{"Die Email wurde versandt."});
 }
@@ -414,7 +414,8 @@ TEST(OnlineProgram, TheFirstPagesMailAndTransferRunInTheProgram) {
   const std::string command = "ZAV_SCREENSHOT='" + (dir.Path() / "bild.png").string() + "' '" + ZAV_TEST_BIN_DIR +
                               "/zavrun32' '" + (dir.Path() / "buch.zrt").string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(standIns.Calls("xdg-email", 1), (std::vector<std::vector<std::string>>{{"mailto:buch@example.de?subject=Hallo"}}));
+  EXPECT_EQ(standIns.Calls("xdg-email", 1),
+            (std::vector<std::vector<std::string>>{{"mailto:buch@example.de?subject=Hallo"}}));
   EXPECT_EQ(testsupport::ReadFileBytes(TServers::Shared().FtpRoot() / "buch" / "programm.txt"), "vom Programm");
 }
 
