@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "actions/action_kinds.h"
+#include "actions/database_actions.h"
 #include "actions/file_actions.h"
 #include "actions/install_actions.h"
 #include "actions/object_actions.h"
+#include "actions/online_actions.h"
 #include "actions/page_actions.h"
 #include "actions/pending_actions.h"
 #include "actions/print_actions.h"
@@ -118,19 +120,19 @@ const TKindHandler kKindHandlers[] = {
     {78, RunTooltipsOn},
     {79, RunTooltipsOff},
     // e-mail, dial-up, FTP, outside databases, MySQL, shopping basket
-    {80, kNotYet},
-    {81, kNotYet},
-    {82, kNotYet},
-    {83, kNotYet},
-    {84, kNotYet},
-    {85, kNotYet},
-    {86, kNotYet},
-    {87, kNotYet},
-    {88, kNotYet},
+    {80, RunSendMail},
+    {81, RunDialUp},
+    {82, RunFtpTransfer},
+    {83, RunDatabaseImport},
+    {84, RunDatabaseExport},
+    {85, RunMySQLStartServer},
+    {86, RunMySQLStopServer},
+    {87, RunMySQLCommand},
+    {88, RunMySQLOpen},
     {89, RunAddToBasket},
     {90, RunEditBasket},
-    {91, kNotYet},
-    {92, kNotYet},
+    {91, RunGoOnline},
+    {92, RunTableViewCommand},
     // database records, help, playlists, history forward
     {93, kNotYet},
     {94, RunHelpFile},

@@ -8,6 +8,7 @@
 
 #include "actions/action_kinds.h"
 #include "actions/pending_actions.h"
+#include "platform/window/dialog_answers.h"
 #include "tests/actions/actions_fixture.h"
 
 namespace {
@@ -52,6 +53,8 @@ class ActionInterpreterTest : public ActionsBook {
     ASSERT_TRUE(book_->GotoPage(kWalkPage, false, -1, false, nullptr));
     ASSERT_NE(book_->ObjectManager()->FindObject(kTarget), nullptr);
   }
+  // The kinds that ask are answered by no one: their dialogs close at once.
+  platform::DialogAnswers answers_;
   // Queues each kind as an event of its own, repeating far in the future.
   std::vector<std::int32_t> PostEach(const std::vector<int>& kinds) {
     std::vector<std::int32_t> keys;
