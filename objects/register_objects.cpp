@@ -1,8 +1,10 @@
 #include "objects/register_objects.h"
 
 #include "book/object_factory.h"
+#include "objects/abp_object.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/flx_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
@@ -21,4 +23,6 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
+  RegisterObjectKind(TFLXData::kType, CreateFLXObject, CreateFLXData);
+  RegisterObjectKind(TABPData::kType, CreateABPObject, CreateABPData);
 }
