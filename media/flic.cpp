@@ -203,7 +203,7 @@ TFLX::TFLX() = default;
 
 TFLX::TFLX(std::string_view path, bool memory) : closeHandle_(true), memoryFlag_(memory) {
   ownFile_ = std::make_unique<TFile>();
-  if (!ownFile_->Open(path, TFile::ReadOnly | TFile::ShareDenyWrite)) return;
+  if (!ownFile_->Open(path, TFile::ReadOnly)) return;
   handle_ = ownFile_->GetHandle();
   StreamStart = 0;
   if (!ReadHeader()) return;
