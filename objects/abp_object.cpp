@@ -181,6 +181,7 @@ void TABPObject::MediaCommand(int command, int argument) {
         return;
       }
       FrameIndex = 0;
+      Frames->ShownFrame = -1;
       PostAnimationTick(*this, kTimerBitmapAnimation, Frames->Nodes[0]->Info.Delay, generation_);
       Playing = true;
       Paused = false;

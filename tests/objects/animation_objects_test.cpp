@@ -16,6 +16,7 @@
 #include "tests/book/presentation_fixture.h"
 #include "tests/objects/animation_fixtures.h"
 #include "tests/support/record_io.h"
+#include "tests/support/screen_colours.h"
 
 namespace {
 
@@ -255,4 +256,47 @@ TEST(AnimationRecords, RecordsRoundTripByteForByte) {
   TFLXData copy;
   copy.Assign(&f);
   EXPECT_EQ(Written(copy), flx);
+}
+
+TEST_F(AnimationObjects, NewContentSizesTheObjectAndAMovedAnimationStartsAgainAtItsNewPlace) {
+  ASSERT_TRUE(animtest::WriteGif(dir_.Win("neu.gif"), 24, 14, kColours, {100, 100}, 0));
+  ASSERT_TRUE(animtest::WritePlainFlc(dir_.Win("gross.flc"), 32, 12, kColours, 3, 50));
+  auto* gif = dynamic_cast<TABPObject*>(Object(1));
+  auto* flc = dynamic_cast<TFLXObject*>(Object(3));
+  ASSERT_TRUE(gif && flc);
+  gif->SetContent(dir_.Win("neu.gif"));
+  EXPECT_EQ(gif->Rect(), TRect(10, 40, 34, 54));
+  EXPECT_FALSE(gif->Playing);
+  flc->Property().Flags |= TProperty::kMediaStartInView;
+  flc->SetContent(dir_.Win("gross.flc"));
+  EXPECT_EQ(flc->Rect(), TRect(100, 90, 132, 102));
+  EXPECT_TRUE(flc->Playing);  // the property starts it
+
+  // Painted while it plays, the animation shows the frame its last tick showed.
+  TBitmap surface(300, 200);
+  surface.Image().fill(qRgb(255, 255, 255));
+  auto paint = [&] {
+    TMemoryDC dc(surface);
+    PaintInfo info;
+    info.PaintDC = &dc;
+    info.PaintRect = TRect(0, 0, 300, 200);
+    gif->Paint(info);
+  };
+  auto colourAt = [&](int x, int y) { return surface.Image().pixel(x, y) & 0xFFFFFF; };
+  gif->MediaCommand(0, 0);
+  Run(200, [&] { return gif->Frames->ShownFrame; });
+  ASSERT_EQ(gif->Frames->ShownFrame, 1);
+  paint();
+  EXPECT_EQ(colourAt(12, 42), testsupport::Rgb(kColours[2]) & 0xFFFFFF);
+  EXPECT_EQ(colourAt(40, 42), 0xFFFFFFu);
+
+  gif->Info.Placement.Rect = TRect(60, 40, 84, 54);
+  paint();
+  EXPECT_EQ(gif->Frames->Position, TPoint(60, 40));
+  EXPECT_TRUE(gif->Playing);
+  EXPECT_EQ(gif->GetMediaPosition(), 0);
+  StartClock();
+  EXPECT_EQ(Run(100, [&] { return gif->Frames->ShownFrame; }), (Timeline{{100, 0}}));
+  paint();
+  EXPECT_EQ(colourAt(62, 42), testsupport::Rgb(kColours[1]) & 0xFFFFFF);
 }
