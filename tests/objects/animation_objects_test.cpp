@@ -3,6 +3,7 @@
 // pausing, halting while hidden, damaged files; and their records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -205,7 +206,7 @@ TEST_F(AnimationObjects, AHiddenFlcHaltsUntilItIsStoppedAndPauseGoesOnWithTheNex
   EXPECT_EQ(flc->GetMediaPosition(), 0);
 }
 
-TEST_F(AnimationObjects, ADamagedFlcEndsItsAnimationWithAMessage) {
+TEST_F(AnimationObjects, DamagedFilesEndTheirAnimationsWithAMessage) {
   // Cut in the middle of the delta frames.
   const std::string path = (dir_.Path() / "zehn.flc").string();
   std::size_t second = 0;
@@ -233,6 +234,25 @@ TEST_F(AnimationObjects, ADamagedFlcEndsItsAnimationWithAMessage) {
   ASSERT_EQ(answers_.Boxes.Shown().size(), 1u);
   EXPECT_NE(answers_.Boxes.TextsUtf8()[0].find("beschädigt"), std::string::npos);
   EXPECT_NE(answers_.Boxes.TextsUtf8()[0].find("zehn.flc"), std::string::npos);
+
+  // An animated-bitmap file whose only frame record is cut short.
+  TAnimatedBmpHeader header;
+  std::memcpy(header.Magic.data(), "ABP", 3);
+  header.FrameCount = 1;
+  header.Width = header.Height = 8;
+  std::uint8_t head[kAnimatedBmpHeaderSize];
+  header.Encode(head);
+  std::ofstream(dir_.Path() / "kaputt.abp", std::ios::binary)
+      << std::string(reinterpret_cast<char*>(head), sizeof head) << std::string(10, '\0');
+  auto* gif = dynamic_cast<TABPObject*>(Object(1));
+  ASSERT_NE(gif, nullptr);
+  gif->SetContent(dir_.Win("kaputt.abp"));
+  ASSERT_NE(gif->Frames, nullptr);
+  EXPECT_EQ(gif->Frames->Count(), 0);
+  gif->MediaCommand(0, 0);
+  EXPECT_FALSE(gif->Playing);
+  ASSERT_EQ(answers_.Boxes.Shown().size(), 2u);
+  EXPECT_NE(answers_.Boxes.TextsUtf8()[1].find("kaputt.abp"), std::string::npos);
 }
 
 TEST(AnimationRecords, RecordsRoundTripByteForByte) {
