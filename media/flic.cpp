@@ -207,21 +207,7 @@ TFLX::TFLX(std::string_view path, bool memory) : closeHandle_(true), memoryFlag_
   handle_ = ownFile_->GetHandle();
   StreamStart = 0;
   if (!ReadHeader()) return;
-  if (memoryFlag_) {
-    try {
-      memory_.resize(static_cast<std::size_t>(streamLength_));
-    } catch (const std::bad_alloc&) {
-      Fail(TFlicResult::NoMemory);
-      return;
-    }
-    if (platform::FileReadAt(handle_, memory_.data(), memory_.size(), StreamStart) !=
-        static_cast<long>(memory_.size())) {
-      memory_.clear();
-      Fail(TFlicResult::NoFile);
-      return;
-    }
-    inMemory_ = true;
-  }
+  if (memoryFlag_ && !CopyToMemory()) return;
   Ok = Rewind();
 }
 
@@ -230,22 +216,22 @@ TFLX::TFLX(TFile& file, bool use, bool closeHandle, bool memory) : closeHandle_(
   handle_ = file.GetHandle();
   StreamStart = file.Position();
   if (StreamStart < 0 || !ReadHeader()) return;
-  if (memoryFlag_) {
-    try {
-      memory_.resize(static_cast<std::size_t>(streamLength_));
-    } catch (const std::bad_alloc&) {
-      Fail(TFlicResult::NoMemory);
-      return;
-    }
-    if (platform::FileReadAt(handle_, memory_.data(), memory_.size(), StreamStart) !=
-        static_cast<long>(memory_.size())) {
-      memory_.clear();
-      Fail(TFlicResult::NoFile);
-      return;
-    }
-    inMemory_ = true;
-  }
+  if (memoryFlag_ && !CopyToMemory()) return;
   Ok = Rewind();
+}
+
+bool TFLX::CopyToMemory() {
+  try {
+    memory_.resize(static_cast<std::size_t>(streamLength_));
+  } catch (const std::bad_alloc&) {
+    return Fail(TFlicResult::NoMemory);
+  }
+  if (platform::FileReadAt(handle_, memory_.data(), memory_.size(), StreamStart) != static_cast<long>(memory_.size())) {
+    memory_.clear();
+    return Fail(TFlicResult::NoFile);
+  }
+  inMemory_ = true;
+  return true;
 }
 
 TFLX::~TFLX() {

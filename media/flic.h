@@ -96,6 +96,8 @@ class TFLX {
 
  private:
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+  // The stream from its start to the file's end, read once.
+  bool CopyToMemory();
   // Reads and applies the frame at the offset; the offset moves past it.
   TFlicResult DecodeFrameAt(std::uint64_t& offset);
   TFlicResult ApplyChunk(std::uint16_t type, const std::uint8_t* data, std::size_t size);
