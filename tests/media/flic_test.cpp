@@ -36,15 +36,17 @@ std::vector<std::vector<std::uint8_t>> Decoded(TFLX& flic, int steps) {
 }  // namespace
 
 TEST(FlcWriter, FramesReadBackAndTheRingFrameTurnsBackToTheFirst) {
-  // Odd widths take the last-pixel word; 300 columns take the long skips
-  // and lines with more packets than their count byte holds.
+  // Odd widths take the last-pixel word; 400 columns take the long skips,
+  // and a first frame of runs of two and one needs more packets a line
+  // than the line's count byte holds.
   struct Case {
     int w, h;
-  } cases[] = {{7, 5}, {32, 12}, {300, 4}};
+  } cases[] = {{7, 5}, {32, 12}, {400, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     TempDir dir;
     std::vector<TDib> frames = MovingFrames(c.w, c.h, 6);
+    frames.insert(frames.begin(), Picture(c.w, c.h, [](int x, int) { return static_cast<std::uint8_t>(x % 3 == 2 ? 5 : 4); }));
     // Every other pixel equal to its neighbour: many short runs per line.
     frames.push_back(Picture(c.w, c.h, [](int x, int y) { return static_cast<std::uint8_t>((x / 2 + y) % 3); }));
     // A change only in the last column.
