@@ -28,9 +28,14 @@
 #include "base/picture_access.h"
 #include "base/serializers.h"
 #include "base/window_helpers.h"
+#include "book/action_queue.h"
 #include "book/background.h"
 #include "book/book_writer.h"
+#include "media/flic.h"
+#include "objects/abp_object.h"
 #include "objects/bitmap_container.h"
+#include "objects/flx_object.h"
+#include "pictures/gif.h"
 #include "objects/button_object.h"
 #include "objects/fast_search_object.h"
 #include "objects/list_item_data.h"
@@ -418,8 +423,100 @@ void FillRichTextPage(TBookWriter& w, const DemoAssets&) {
               0);
 }
 
-void FillAnimationPage(TBookWriter& w, const DemoAssets&) {
+// An 8-bit picture of the animations' palette: index 0 the page's sand
+// colour, 1 to 15 a ramp from red through yellow to blue.
+TDib AnimationPicture(int w, int h, const std::function<BYTE(int, int)>& pixel) {
+  TDib dib(w, h, 8);
+  dib.Info()->biClrUsed = 256;
+  dib.Colors()[0] = RGBQUAD{200, 230, 245, 0};
+  for (int i = 1; i < 16; ++i)
+    dib.Colors()[i] = RGBQUAD{static_cast<BYTE>(i * 16), static_cast<BYTE>(i < 8 ? i * 30 : 240 - (i - 8) * 30),
+                              static_cast<BYTE>(255 - i * 16), 0};
+  const std::size_t stride = DibRowBytes(w, 8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dib.Bits()[(h - 1 - y) * stride + x] = pixel(x, y);
+  return dib;
+}
+
+// A ball that bounces over the floor, 12 frames of 80 ms, endless.
+bool WriteDemoGif(const fs::path& file) {
+  constexpr int kSize = 96, kFrames = 12;
+  TGIF writer;
+  writer.HasGlobalTable = 1;
+  const int handle = platform::FileOpen(platform::ToWindowsPath(file.string()),
+                                        platform::kOpenWrite | platform::kOpenCreate | platform::kOpenTruncate);
+  if (handle < 0) return false;
+  bool ok = true;
+  for (int f = 0; ok && f < kFrames; ++f) {
+    const double phase = static_cast<double>(f) / kFrames;
+    const int cy = 20 + static_cast<int>(56 * (1 - 4 * phase * (1 - phase)));
+    const int cx = 16 + f * 64 / kFrames;
+    TDib frame = AnimationPicture(kSize, kSize, [&](int x, int y) -> BYTE {
+      if (y >= kSize - 6) return 15;
+      const int dx = x - cx, dy = y - cy;
+      return dx * dx + dy * dy <= 14 * 14 ? static_cast<BYTE>(1 + (dx + 14) / 4) : 0;
+    });
+    if (f == 0) ok = writer.WriteHeader(handle, kSize, kSize, 8, frame.Handle());
+    TGifFrameInfo info;
+    info.Delay = 80;
+    info.Disposal = 1;
+    ok = ok && writer.WriteFrameControl(handle, info, frame.Handle()) && writer.WriteImage(handle, info, frame.Handle());
+  }
+  ok = ok && writer.WriteTrailer(handle);
+  return platform::FileClose(handle) && ok;
+}
+
+// Colour bars that run through a 160 x 96 field, 16 frames of 60 ms.
+bool WriteDemoFlc(const fs::path& file) {
+  constexpr int kWidth = 160, kHeight = 96, kFrames = 16;
+  std::vector<TDib> frames;
+  for (int f = 0; f < kFrames; ++f)
+    frames.push_back(AnimationPicture(kWidth, kHeight, [f](int x, int y) -> BYTE {
+      const int band = ((x + y / 2) / 10 + f) % 16;
+      return static_cast<BYTE>(band == 0 ? 1 : band);
+    }));
+  TFLXWriter writer;
+  if (!writer.Create(platform::ToWindowsPath(file.string()), 60, &frames[0])) return false;
+  for (int f = 1; f < kFrames; ++f)
+    if (!writer.AddFrame(&frames[static_cast<std::size_t>(f)])) return false;
+  return writer.Close(&frames[0]);
+}
+
+// An animated GIF and a FLIC film that start with the page and loop.
+void FillAnimationPage(TBookWriter& w, const DemoAssets& assets) {
   AddTitle(w, "Animationen", "Animierte Bilder und FLIC-Filme.");
+  const fs::path folder = assets.TilePicture.parent_path();
+  const fs::path gif = folder / "ball.gif", flc = folder / "streifen.flc";
+  if (!WriteDemoGif(gif) || !WriteDemoFlc(flc)) {
+    std::fprintf(stderr, "make_demo_book: the animations could not be written\n");
+    std::exit(1);
+  }
+  TObjectInfo ball;
+  ball.Set(TABPData::kType, NextId(w), -1, nullptr);
+  ball.Placement.Rect = TRect(80, 160, 176, 256);
+  ball.Property.Flags |= TProperty::kMediaStartInView;
+  auto ballData = std::make_unique<TABPData>();
+  ballData->FileName = platform::ToWindowsPath(gif.string());
+  w.AddObject(ball, std::move(ballData));
+
+  TObjectInfo film;
+  film.Set(TFLXData::kType, NextId(w), -1, nullptr);
+  film.Placement.Rect = TRect(320, 160, 480, 256);
+  film.Property.Flags |= TProperty::kMediaStartInView;
+  film.Property.BorderType = 1;
+  auto filmData = std::make_unique<TFLXData>();
+  filmData->FileName = platform::ToWindowsPath(flc.string());
+  filmData->FlicOptions = TFLXData::kLoop | TFLXData::kLoadIntoMemory;
+  w.AddObject(film, std::move(filmData));
+  // Both start with the page.
+  for (std::size_t i = 0; i < 2; ++i) {
+    TActionStruct& start = w.Objects().PageActions[kPageStartActions][i];
+    start.Kind = 0;
+    start.TargetId = i == 0 ? ball.Id : film.Id;
+    start.Flags |= TActionStruct::kEnabled;
+  }
+  AddText(w, {TRect(80, 270, 300, 300), "Animiertes GIF", 11, 0x202020});
+  AddText(w, {TRect(320, 270, 600, 300), "FLIC-Film", 11, 0x202020});
 }
 
 // A quick search over the book's database, and an input field that sends

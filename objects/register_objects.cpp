@@ -1,9 +1,11 @@
 #include "objects/register_objects.h"
 
 #include "book/object_factory.h"
+#include "objects/abp_object.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
 #include "objects/fast_search_object.h"
+#include "objects/flx_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
@@ -25,4 +27,6 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
   RegisterObjectKind(TFastSearchData::kType, CreateFastSearchObject, CreateFastSearchData);
   RegisterObjectKind(TTextDocData::kInputFieldType, CreateTextInputObject, CreateTextDocData);
+  RegisterObjectKind(TFLXData::kType, CreateFLXObject, CreateFLXData);
+  RegisterObjectKind(TABPData::kType, CreateABPObject, CreateABPData);
 }
