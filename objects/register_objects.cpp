@@ -6,6 +6,9 @@
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
+#include "objects/dxshow_object.h"
+#include "objects/mci_bar.h"
+#include "objects/mci_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
 #include "objects/text_doc_object.h"
@@ -21,4 +24,9 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
+  RegisterObjectKind(TMCIData::kVideoType, CreateMCIVideoObject, CreateMCIData);
+  RegisterObjectKind(TMCIData::kSoundType, CreateMCISoundObject, CreateMCIData);
+  RegisterObjectKind(TMCIData::kCDAudioType, CreateMCICDAudioObject, CreateMCIData);
+  RegisterObjectKind(TMCIBarData::kType, CreateMCIBar, CreateMCIBarData, MCIBarPageLoaded);
+  RegisterObjectKind(TDXShowData::kType, CreateDXShowObject, CreateDXShowData);
 }
