@@ -12,6 +12,7 @@
 
 #include "media/mci.h"
 #include "platform/mci/mci.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 #include "tests/media/recording_mci_sink.h"
 #include "tests/players/test_media.h"
@@ -119,6 +120,27 @@ TEST(MciCommands, AFailedOpenUsesUpItsNumberAndLeavesTheDeviceClosed) {
   TMCISequencer midi(nullptr);
   ASSERT_EQ(midi.Open("/lied.mid", false), 1);
   EXPECT_EQ(midi.Alias, " mid#" + std::to_string(sequencers + 1) + " ");
+}
+
+TEST(MciCommands, FailedCommandsAreShownInABoxOnlyWhenTheDeviceReportsErrors) {
+  RecordingSink sink;
+  platform::MessageBoxRecorder boxes;
+  sink.errors["seek"] = MCIERR_DEVICE_NOT_READY;
+  sink.errors["stop"] = 12345;  // a code without a text
+  TMCIAviVideo quiet(nullptr);
+  ASSERT_EQ(quiet.Open("/daten/a.avi", false), 1);
+  EXPECT_EQ(quiet.Seek(10), 0);
+  EXPECT_TRUE(boxes.Shown().empty());
+  TMCIAviVideo loud(nullptr);
+  ASSERT_EQ(loud.Open("/daten/b.avi", true), 1);
+  EXPECT_EQ(loud.Seek(10), 0);
+  EXPECT_EQ(loud.State, TMCI::kStopped);
+  loud.State = TMCI::kPlaying;  // as after a play
+  EXPECT_EQ(loud.Stop(), 0);
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.TextsUtf8(), (std::vector<std::string>{"Das Ger\u00e4t ist nicht bereit.", "Unbekannter MCI-Fehler!"}));
+  EXPECT_EQ(boxes.Shown()[0].caption, "MCI");
+  EXPECT_EQ(boxes.Shown()[0].Icon(), MB_ICONWARNING);
 }
 
 TEST(MciCommands, ARepeatingMediumRestartsAtItsEndUntilItIsStopped) {

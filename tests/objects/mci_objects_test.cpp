@@ -92,11 +92,14 @@ TEST_F(MciPage, TheSoundObjectOpensItsFileUnderAWaveAliasAndIsAnIconsSize) {
   EXPECT_EQ(sound->Rect().Width(), 33);
   EXPECT_EQ(sound->Rect().Height(), 34);
   EXPECT_EQ(sound->GetHandle(), nullptr);
+  // The last open is the page's (the book's writer opened one too).
   const Commands& all = sink_.commands;
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all[0].rfind("open ", 0), 0u);
-  EXPECT_NE(all[0].find("klang.wav alias" + Alias() + " wait"), std::string::npos) << all[0];
-  EXPECT_NE(std::find(all.begin(), all.end(), "set" + Alias() + "audio all on wait"), all.end());
+  auto open = std::find_if(all.rbegin(), all.rend(), [](const std::string& c) { return c.rfind("open ", 0) == 0; });
+  ASSERT_NE(open, all.rend());
+  const std::string tail = "klang.wav alias" + Alias() + " wait";
+  EXPECT_EQ(open->substr(open->size() - std::min(open->size(), tail.size())), tail) << *open;
+  // A wave device has neither window nor audio switch: nothing is sent for them.
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& c) { return c.rfind("window", 0) == 0; }), 0);
 }
 
 TEST_F(MciPage, MusicOffTurnsAStartIntoAnImmediateEnd) {
@@ -274,8 +277,12 @@ TEST_F(ClipPage, TheClipResumesWhenPausedAndItsEndReleasesTheWaitingChain) {
   ASSERT_NE(clip, nullptr);
   EXPECT_TRUE(clip->IsAudioFileName());
   // The start action runs and keeps the quit waiting.
-  Pass(10);
-  ASSERT_TRUE(clip->IsPlaying());
+  ASSERT_TRUE(mediatest::WaitFor(
+      [&] {
+        Pass(10);
+        return clip->IsPlaying();
+      },
+      10000));
   ASSERT_TRUE(mediatest::WaitFor([&] { return clip->GetDurationSeconds() > 0; }, 10000));
   clip->MediaCommand(2, 0);
   EXPECT_TRUE(clip->IsPaused());

@@ -11,7 +11,10 @@
 #include "book/object_manager.h"
 #include "objects/mci_object.h"
 #include "platform/paths.h"
+#include "book/background.h"
+#include "objects/mci_bar.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -48,6 +51,45 @@ TEST(MciProgram, ASoundStartedOnPageEntryPlaysToItsEndBeforeTheChainedQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_GE(took, kSeconds - 0.1);
   EXPECT_LT(took, 55.0);
+}
+
+TEST(MciProgram, ThePageShowsTheSoundIconAndTheBarsButtons) {
+  testsupport::TempDir dir;
+  const std::string wav = (dir.Path() / "klang.wav").string();
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 '" + wav + "' synth 1 sine 330").c_str()), 0);
+  testsupport::BookBuilder builder;
+  builder.Options().WindowPlacement.Rect = TRect(0, 0, 320, 240);
+  builder.Page(1, [&](TBookWriter& w) {
+    TBackground blue;
+    blue.Kind = TBackground::kColour;
+    blue.Colour1 = RGB(0, 0, 200);
+    blue.BuildBrush();
+    w.Objects().PageBackground = blue;
+    auto sound = std::make_unique<TMCIData>();
+    sound->MediaFile = platform::ToWindowsPath(wav);
+    w.AddObject(testsupport::ObjectHeader(TMCIData::kSoundType, 7, TRect(20, 20, 90, 90)), std::move(sound));
+    auto bar = std::make_unique<TMCIBarData>();
+    bar->ControlledId = 7;
+    bar->SliderShown = 0;
+    bar->Layout();
+    w.AddObject(testsupport::ObjectHeader(TMCIBarData::kType, 8, TRect(100, 20, 200, 80)), std::move(bar));
+  });
+  ASSERT_TRUE(builder.Write(dir.Win("zeigen.zrt")));
+  const QImage image = testsupport::ProgramScreenshot(dir.Path() / "zeigen.zrt", dir.Path() / "bild.png");
+  ASSERT_FALSE(image.isNull());
+  // The page sits at the window's top left corner.
+  auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+  const QRgb face = qRgb(192, 192, 192) & 0xFFFFFF, black = 0;
+  // The icon is 33 x 34 whatever the rectangle: its face, the loudspeaker,
+  // and the page beyond it.
+  EXPECT_EQ(at(20 + 25, 20 + 31), face);
+  EXPECT_EQ(at(20 + 8, 20 + 17), black);
+  EXPECT_EQ(at(20 + 40, 20 + 17), qRgb(0, 0, 200) & 0xFFFFFF);
+  // The start and stop buttons (16 x 11 each) two pixels below the bar's top.
+  EXPECT_EQ(at(100 + 8, 22 + 5), black);    // the start triangle
+  EXPECT_EQ(at(100 + 2, 22 + 9), face);
+  EXPECT_EQ(at(116 + 8, 22 + 5), black);    // the stop square
+  EXPECT_EQ(at(140, 22 + 5), qRgb(0, 0, 200) & 0xFFFFFF);
 }
 
 }  // namespace
