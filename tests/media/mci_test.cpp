@@ -262,6 +262,11 @@ void PlaysToItsEnd(TMCI& device, const std::string& path, MCI_INFO_STRUCT& info)
   NotifyWindow window;
   device.Owner = window.GetHandle();
   ASSERT_EQ(device.Open(platform::ToWindowsPath(path).c_str(), false), 1) << path;
+  // Video goes into the window (sound devices have none and answer 0).
+  EXPECT_EQ(device.SetWindow(window.GetHandle()), dynamic_cast<TMCIAviVideo*>(&device) ? 1 : 0);
+  if (device.SetWindow(window.GetHandle())) {
+    EXPECT_EQ(device.GetWindowHandle(), window.GetHandle());
+  }
   ASSERT_EQ(device.Play(-1, -1, false, true), 1);
   // Real time, on a machine that may be busy.
   ASSERT_TRUE(mediatest::WaitFor([&] { return !window.notes.empty(); }, 30000)) << path;
@@ -288,7 +293,7 @@ TEST(RealMci, AWaveSoundPlaysToItsEndAndPostsTheNotify) {
   EXPECT_EQ(info.Entry[5], "22050");
 }
 
-TEST(RealMci, AVideoPlaysToItsEndInItsWindowAndTellsItsSize) {
+TEST(RealMci, AVideoPlaysToItsEndInAWindowAndTellsItsSizeAndRate) {
   const auto& clips = mediatest::Clips::Get();
   TMCIAviVideo video(nullptr);
   MCI_INFO_STRUCT info;

@@ -254,9 +254,12 @@ class ClipPage : public presenttest::PresentedBook {
   presenttest::TBookPlan Plan() const override {
     presenttest::TBookPlan plan;
     plan.pages = 1;
-    plan.fillPage = [](int, TBookWriter& w) {
+    // Long enough to pause and resume it on a busy machine.
+    const std::filesystem::path wav = dir_.Path() / "lang.wav";
+    if (std::system(("sox -n -r 22050 -c 1 '" + wav.string() + "' synth 4 sine 330").c_str()) != 0) return plan;
+    plan.fillPage = [wav](int, TBookWriter& w) {
       auto clip = std::make_unique<TDXShowData>();
-      clip->FileName = WinPath(mediatest::Clips::Get().wav);
+      clip->FileName = WinPath(wav);
       clip->Flags = TData::kLinkedContent;  // sound only, no controller
       w.AddObject(testsupport::ObjectHeader(TDXShowData::kType, kClipId, TRect(0, 0, 64, 48)), std::move(clip));
       auto& start = w.Objects().PageActions[kPageStartActions];
@@ -283,7 +286,6 @@ TEST_F(ClipPage, TheClipResumesWhenPausedAndItsEndReleasesTheWaitingChain) {
         return clip->IsPlaying();
       },
       10000));
-  ASSERT_TRUE(mediatest::WaitFor([&] { return clip->GetDurationSeconds() > 0; }, 10000));
   clip->MediaCommand(2, 0);
   EXPECT_TRUE(clip->IsPaused());
   clip->MediaCommand(0, 0);

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "book/action_queue.h"
@@ -18,6 +20,33 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// A sanitizer build of the program is not to count what GStreamer and Qt
+// Multimedia keep to the end (the suppressions of the in-process tests).
+class MediaLeaksPassed {
+ public:
+  explicit MediaLeaksPassed(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "lsan.supp";
+    std::ofstream out(file);
+    for (const char* lib : {"libgst", "libglib-2.0", "libgobject-2.0", "libpulse", "libgstvulkan",
+                            "QPlatformMediaIntegration", "libgstreamermediaplugin", "libsrt", "vasprintf",
+                            "QPlatformBackingStore", "QBackingStore", "QSurfaceFormat", "libqoffscreen",
+                            "libQt6Multimedia", "_dl_resize_dtv", "_dl_map_object_deps", "_dl_allocate_tls",
+                            "QWaitCondition", "QThreadData", "libQt6Core", "libdbus-1.so"})
+      out << "leak:" << lib << "\n";
+    if (const char* given = std::getenv("LSAN_OPTIONS")) previous_ = given;
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + file.string() + ":use_tls=0").c_str(), 1);
+  }
+  ~MediaLeaksPassed() {
+    if (previous_)
+      ::setenv("LSAN_OPTIONS", previous_->c_str(), 1);
+    else
+      ::unsetenv("LSAN_OPTIONS");
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 TEST(MciProgram, ASoundStartedOnPageEntryPlaysToItsEndBeforeTheChainedQuit) {
   testsupport::TempDir dir;
@@ -40,6 +69,7 @@ TEST(MciProgram, ASoundStartedOnPageEntryPlaysToItsEndBeforeTheChainedQuit) {
     start[1].Flags = TActionStruct::kEnabled;
   });
   ASSERT_TRUE(builder.Write(dir.Win("klang.zrt")));
+  MediaLeaksPassed leaks(dir.Path());
 
   const std::string command = "QT_QPA_PLATFORM=offscreen timeout 60 '" + std::string(ZAV_TEST_BIN_DIR) +
                               "/zavrun32' '" + (dir.Path() / "klang.zrt").string() + "' >/dev/null 2>&1";
@@ -75,6 +105,7 @@ TEST(MciProgram, ThePageShowsTheSoundIconAndTheBarsButtons) {
     w.AddObject(testsupport::ObjectHeader(TMCIBarData::kType, 8, TRect(100, 20, 200, 80)), std::move(bar));
   });
   ASSERT_TRUE(builder.Write(dir.Win("zeigen.zrt")));
+  MediaLeaksPassed leaks(dir.Path());
   const QImage image = testsupport::ProgramScreenshot(dir.Path() / "zeigen.zrt", dir.Path() / "bild.png");
   ASSERT_FALSE(image.isNull());
   // The page sits at the window's top left corner.
