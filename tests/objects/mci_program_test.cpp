@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "book/background.h"
 #include "objects/mci_bar.h"
+#include "objects/register_objects.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -121,6 +122,35 @@ TEST(MciProgram, ThePageShowsTheSoundIconAndTheBarsButtons) {
   EXPECT_EQ(at(100 + 2, 22 + 9), face);
   EXPECT_EQ(at(116 + 8, 22 + 5), black);    // the stop square
   EXPECT_EQ(at(140, 22 + 5), qRgb(0, 0, 200) & 0xFFFFFF);
+}
+
+TEST(MciProgram, TheDemoBooksMediaPageHoldsASoundAVideoAndABarDrivingTheVideo) {
+  RegisterStandardObjects();
+  const std::string demo = std::string(ZAV_TEST_BIN_DIR) + "/demo/demo.zrt";
+  testsupport::OpenedBook book(platform::ToWindowsPath(demo));
+  ASSERT_TRUE(book.IsOpen());
+  bool found = false;
+  for (int page = 0; page < static_cast<int>(book.Book.PageTable.size()) && !found; ++page) {
+    ASSERT_TRUE(book.LoadPage(page));
+    const TMCIObject* sound = nullptr;
+    const TMCIObject* video = nullptr;
+    const TMCIBar* bar = nullptr;
+    for (const auto& object : book.Objects().Objects) {
+      if (object->Info.Type == TMCIData::kSoundType) sound = dynamic_cast<const TMCIObject*>(object.get());
+      if (object->Info.Type == TMCIData::kVideoType) video = dynamic_cast<const TMCIObject*>(object.get());
+      if (object->Info.Type == TMCIBarData::kType) bar = dynamic_cast<const TMCIBar*>(object.get());
+    }
+    if (!sound && !video && !bar) continue;
+    found = true;
+    ASSERT_TRUE(sound && video && bar);
+    EXPECT_NE(dynamic_cast<TMCIWaveAudio*>(sound->Device()), nullptr);
+    EXPECT_NE(dynamic_cast<TMCIAviVideo*>(video->Device()), nullptr);
+    // Their files are there and play.
+    EXPECT_EQ(sound->Device() ? sound->Device()->State : -1, TMCI::kStopped);
+    EXPECT_EQ(video->Device() ? video->Device()->State : -1, TMCI::kStopped);
+    EXPECT_EQ(bar->GetMCIBarData()->ControlledId, video->Info.Id);
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
