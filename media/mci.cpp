@@ -283,22 +283,56 @@ int TMCI::OnNotify(WPARAM flags, LPARAM deviceId) {
 
 // ---- the classes -----------------------------------------------------------------
 
-#define ZAV_MCI_NAMES(Name, type, prefix)                              \
-  std::int32_t Name::AliasCounter = 0;                                 \
-  const std::string& Name::GetDeviceType() const {                     \
-    static const std::string name = type;                              \
-    return name;                                                       \
-  }                                                                    \
-  std::string Name::NextAlias() { return prefix + std::to_string(++AliasCounter) + " "; }
+namespace {
 
-ZAV_MCI_NAMES(TMCIAnimation, "animation1", " ani#")
-ZAV_MCI_NAMES(TMCIAviVideo, "avivideo", " avi#")
-ZAV_MCI_NAMES(TMCIQtwVideo, "qtwvideo", " qtw#")
-ZAV_MCI_NAMES(TMCIMpegVideo, "mpegvideo", " mpg#")
-ZAV_MCI_NAMES(TMCIWaveAudio, "waveaudio", " wav#")
-ZAV_MCI_NAMES(TMCISequencer, "sequencer", " mid#")
-ZAV_MCI_NAMES(TMCICDAudio, "cdaudio", " cda#")
-#undef ZAV_MCI_NAMES
+std::string Numbered(const char* prefix, std::int32_t& counter) { return prefix + std::to_string(++counter) + " "; }
+
+}  // namespace
+
+std::int32_t TMCIAnimation::AliasCounter = 0;
+std::int32_t TMCIAviVideo::AliasCounter = 0;
+std::int32_t TMCIQtwVideo::AliasCounter = 0;
+std::int32_t TMCIMpegVideo::AliasCounter = 0;
+std::int32_t TMCIWaveAudio::AliasCounter = 0;
+std::int32_t TMCISequencer::AliasCounter = 0;
+std::int32_t TMCICDAudio::AliasCounter = 0;
+
+const std::string& TMCIAnimation::GetDeviceType() const {
+  static const std::string name = "animation1";
+  return name;
+}
+const std::string& TMCIAviVideo::GetDeviceType() const {
+  static const std::string name = "avivideo";
+  return name;
+}
+const std::string& TMCIQtwVideo::GetDeviceType() const {
+  static const std::string name = "qtwvideo";
+  return name;
+}
+const std::string& TMCIMpegVideo::GetDeviceType() const {
+  static const std::string name = "mpegvideo";
+  return name;
+}
+const std::string& TMCIWaveAudio::GetDeviceType() const {
+  static const std::string name = "waveaudio";
+  return name;
+}
+const std::string& TMCISequencer::GetDeviceType() const {
+  static const std::string name = "sequencer";
+  return name;
+}
+const std::string& TMCICDAudio::GetDeviceType() const {
+  static const std::string name = "cdaudio";
+  return name;
+}
+
+std::string TMCIAnimation::NextAlias() { return Numbered(" ani#", AliasCounter); }
+std::string TMCIAviVideo::NextAlias() { return Numbered(" avi#", AliasCounter); }
+std::string TMCIQtwVideo::NextAlias() { return Numbered(" qtw#", AliasCounter); }
+std::string TMCIMpegVideo::NextAlias() { return Numbered(" mpg#", AliasCounter); }
+std::string TMCIWaveAudio::NextAlias() { return Numbered(" wav#", AliasCounter); }
+std::string TMCISequencer::NextAlias() { return Numbered(" mid#", AliasCounter); }
+std::string TMCICDAudio::NextAlias() { return Numbered(" cda#", AliasCounter); }
 
 int TMCIQtwVideo::Play(std::int32_t from, std::int32_t to, bool repeat, bool notify) {
   return TMCI::Play(from >= 0 ? from + 1 : from, to >= 0 ? to + 1 : to, repeat, notify);

@@ -82,70 +82,99 @@ class TMCI {
   bool SendOpen(const std::string& command);
 };
 
-#define ZAV_MCI_CLASS(Name)                                 \
-  class Name : public TMCI {                                \
-   public:                                                  \
-    explicit Name(HWND owner) : TMCI(owner) {}              \
-    const std::string& GetDeviceType() const override;      \
-    static std::int32_t AliasCounter;                       \
-                                                            \
-   protected:                                               \
-    std::string NextAlias() override;                       \
-                                                            \
-   public:
+// Each class has its device type name and its alias counter (0 at the
+// start, counted up before every open of the class, never reset).
+class TMCIAviVideo : public TMCI {
+ public:
+  explicit TMCIAviVideo(HWND owner) : TMCI(owner) {}
+  const std::string& GetDeviceType() const override;
+  static std::int32_t AliasCounter;
 
-ZAV_MCI_CLASS(TMCIAviVideo)
+ protected:
+  std::string NextAlias() override;
 };
 
-ZAV_MCI_CLASS(TMCIQtwVideo)
+class TMCIQtwVideo : public TMCI {
+ public:
+  explicit TMCIQtwVideo(HWND owner) : TMCI(owner) {}
+  const std::string& GetDeviceType() const override;
   int Play(std::int32_t from, std::int32_t to, bool repeat, bool notify) override;
+  static std::int32_t AliasCounter;
+
+ protected:
+  std::string NextAlias() override;
 };
 
-ZAV_MCI_CLASS(TMCIMpegVideo)
+class TMCIMpegVideo : public TMCI {
+ public:
+  explicit TMCIMpegVideo(HWND owner) : TMCI(owner) {}
+  const std::string& GetDeviceType() const override;
+  static std::int32_t AliasCounter;
+
+ protected:
+  std::string NextAlias() override;
 };
 
 // FLIC animations: the window and the picture go through the same
 // strings as video.
-ZAV_MCI_CLASS(TMCIAnimation)
+class TMCIAnimation : public TMCI {
+ public:
+  explicit TMCIAnimation(HWND owner) : TMCI(owner) {}
+  const std::string& GetDeviceType() const override;
   int Play(std::int32_t from, std::int32_t to, bool repeat, bool notify) override;
   int SetAudio(bool on) override;
+  static std::int32_t AliasCounter;
+
+ protected:
+  std::string NextAlias() override;
 };
 
-ZAV_MCI_CLASS(TMCIWaveAudio)
+// The sound devices have no window and no audio switch.
+class TMCISoundDevice : public TMCI {
+ public:
+  using TMCI::TMCI;
   HWND GetWindowHandle() override { return nullptr; }
   int SetWindow(HWND) override { return 0; }
   int ShowWindow(int) override { return 0; }
   int Put(int, int, int, int, int) override { return 0; }
   int Where(std::int32_t[4], int) override { return 0; }
   int SetAudio(bool) override { return 0; }
-  int GetInfo(MCI_INFO_STRUCT& info) override;
 };
 
-ZAV_MCI_CLASS(TMCISequencer)
-  HWND GetWindowHandle() override { return nullptr; }
-  int SetWindow(HWND) override { return 0; }
-  int ShowWindow(int) override { return 0; }
-  int Put(int, int, int, int, int) override { return 0; }
-  int Where(std::int32_t[4], int) override { return 0; }
-  int SetAudio(bool) override { return 0; }
+class TMCIWaveAudio : public TMCISoundDevice {
+ public:
+  explicit TMCIWaveAudio(HWND owner) : TMCISoundDevice(owner) {}
+  const std::string& GetDeviceType() const override;
   int GetInfo(MCI_INFO_STRUCT& info) override;
+  static std::int32_t AliasCounter;
+
+ protected:
+  std::string NextAlias() override;
 };
 
-ZAV_MCI_CLASS(TMCICDAudio)
+class TMCISequencer : public TMCISoundDevice {
+ public:
+  explicit TMCISequencer(HWND owner) : TMCISoundDevice(owner) {}
+  const std::string& GetDeviceType() const override;
+  int GetInfo(MCI_INFO_STRUCT& info) override;
+  static std::int32_t AliasCounter;
+
+ protected:
+  std::string NextAlias() override;
+};
+
+class TMCICDAudio : public TMCISoundDevice {
+ public:
   static constexpr int kMaxTracks = 99;
 
+  explicit TMCICDAudio(HWND owner) : TMCISoundDevice(owner) {}
+  const std::string& GetDeviceType() const override;
   int Open(const char* path, bool reportErrors) override;
   int PlayTracks(const std::int32_t* tracks, int count, bool repeat) override;
   int SeekToStart() override;
   int SeekToEnd() override;
   int ToggleDoor() override;
   int OnNotify(WPARAM flags, LPARAM deviceId) override;
-  HWND GetWindowHandle() override { return nullptr; }
-  int SetWindow(HWND) override { return 0; }
-  int ShowWindow(int) override { return 0; }
-  int Put(int, int, int, int, int) override { return 0; }
-  int Where(std::int32_t[4], int) override { return 0; }
-  int SetAudio(bool) override { return 0; }
 
   int PlayTrack(int track);
   bool IsMediaPresent();
@@ -154,14 +183,17 @@ ZAV_MCI_CLASS(TMCICDAudio)
   // seconds, frames in its four bytes from the lowest.
   std::string GetTrackLengthText(int track, std::uint32_t* packed = nullptr);
 
+  static std::int32_t AliasCounter;
   std::uint8_t Current = 0;
   std::array<std::uint8_t, kMaxTracks> Tracks{};
   std::uint8_t TrackCount = 0;
   std::uint32_t SkipNext = 0;
   std::uint32_t SkipPrevious = 0;
+
+ protected:
+  std::string NextAlias() override;
 };
 
-#undef ZAV_MCI_CLASS
 
 // The media type code of an extension with its dot (any case): 0 FLIC,
 // 1 ".avi", 2 ".mov", 3 MPEG, 4 ".wav", 5 MIDI; 6 is CD audio and -1 not
