@@ -96,8 +96,6 @@ MCIERROR RunOpen(const std::vector<TWord>& words, const std::string& command, HW
   const std::string kind = Lower(type.empty() ? element : type);
   if (kind == "cdaudio") {
     device = std::make_unique<TCdDevice>();
-  } else if (!type.empty() && type == element) {
-    return MCIERR_UNSUPPORTED_FUNCTION;  // a device without a file: only the CD drive
   } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return MCIERR_HARDWARE;  // pictures and sound need the widget application
   } else {
