@@ -23,8 +23,6 @@
 #include "platform/window/styles.h"
 #include "platform/window/user.h"
 
-std::uint8_t MusicOff = 0;
-
 namespace {
 
 constexpr std::int16_t kPictureType = 1;

@@ -9,9 +9,7 @@
 #include <cstdint>
 
 #include "actions/action_interpreter.h"
-
-// While set, the sound objects play nothing when told to start or go on.
-extern std::uint8_t MusicOff;
+#include "media/mci.h"  // MusicOff
 
 TActionEnd RunShowNotice(TActionCall& call);
 TActionEnd RunHideObject(TActionCall& call);

@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,8 @@
 #include "objects/button_object.h"
 #include "objects/fast_search_object.h"
 #include "objects/list_item_data.h"
+#include "objects/mci_bar.h"
+#include "objects/mci_object.h"
 #include "objects/picture_object.h"
 #include "book/menu_records.h"
 #include "objects/register_objects.h"
@@ -552,8 +556,65 @@ void FillControlsPage(TBookWriter& w, const DemoAssets&) {
   AddInputFields(w);
 }
 
-void FillMediaPage(TBookWriter& w, const DemoAssets&) {
+// A second of a rising tone as an 8-bit mono wave file at 11025 Hz.
+bool WriteDemoSound(const fs::path& file) {
+  constexpr int kRate = 11025, kSamples = kRate;
+  std::string bytes = "RIFF";
+  auto le = [&bytes](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  le(36 + kSamples, 4);
+  bytes += "WAVEfmt ";
+  le(16, 4), le(1, 2), le(1, 2), le(kRate, 4), le(kRate, 4), le(1, 2), le(8, 2);
+  bytes += "data";
+  le(kSamples, 4);
+  double phase = 0.0;
+  for (int i = 0; i < kSamples; ++i) {
+    phase += 2.0 * 3.14159265358979 * (440.0 + 440.0 * i / kSamples) / kRate;
+    const double fade = std::min(1.0, std::min(i, kSamples - i) / 500.0);
+    bytes += static_cast<char>(128 + static_cast<int>(90.0 * fade * std::sin(phase)));
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// A sound (shown as its icon), a video made
+// by the demo's build (testsrc, 160 x 120, two seconds) and a control bar
+// with all its buttons that drives the video.
+void FillMediaPage(TBookWriter& w, const DemoAssets& a) {
   AddTitle(w, "Klang und Video", "Ein Klang, ein Video und eine Steuerleiste.");
+  const fs::path folder = a.TilePicture.parent_path();
+  const fs::path sound = folder / "klang.wav";
+  const std::int32_t soundId = NextId(w);
+  if (WriteDemoSound(sound)) {
+    auto data = std::make_unique<TMCIData>();
+    data->MediaFile = platform::ToWindowsPath(sound.string());
+    TObjectInfo info;
+    info.Set(TMCIData::kSoundType, soundId, -1, nullptr);
+    info.Placement.Rect = TRect(60, 150, 93, 184);
+    w.AddObject(info, std::move(data));
+  }
+  const fs::path film = folder / "film.avi";
+  if (!fs::exists(film)) return;
+  auto video = std::make_unique<TMCIData>();
+  video->MediaFile = platform::ToWindowsPath(film.string());
+  video->Options |= TMCIData::kOptionRepeat;
+  const std::int32_t videoId = NextId(w);
+  TObjectInfo info;
+  info.Set(TMCIData::kVideoType, videoId, -1, nullptr);
+  info.Placement.Rect = TRect(240, 130, 400, 250);
+  info.Property.Flags |= TProperty::kMediaStartInView;
+  w.AddObject(info, std::move(video));
+  auto bar = std::make_unique<TMCIBarData>();
+  bar->ButtonSet = 0x1F;
+  bar->ControlledId = videoId;
+  bar->Layout();
+  TObjectInfo barInfo;
+  barInfo.Set(TMCIBarData::kType, NextId(w), -1, nullptr);
+  barInfo.Placement.Rect = TRect(240, 262, 400, 300);
+  w.AddObject(barInfo, std::move(bar));
 }
 
 void FillWebPage(TBookWriter& w, const DemoAssets&) {

@@ -9,6 +9,9 @@
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
+#include "objects/dxshow_object.h"
+#include "objects/mci_bar.h"
+#include "objects/mci_object.h"
 #include "objects/picture_object.h"
 #include "objects/text_object.h"
 #include "objects/text_doc_object.h"
@@ -29,4 +32,9 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TTextDocData::kInputFieldType, CreateTextInputObject, CreateTextDocData);
   RegisterObjectKind(TFLXData::kType, CreateFLXObject, CreateFLXData);
   RegisterObjectKind(TABPData::kType, CreateABPObject, CreateABPData);
+  RegisterObjectKind(TMCIData::kVideoType, CreateMCIVideoObject, CreateMCIData);
+  RegisterObjectKind(TMCIData::kSoundType, CreateMCISoundObject, CreateMCIData);
+  RegisterObjectKind(TMCIData::kCDAudioType, CreateMCICDAudioObject, CreateMCIData);
+  RegisterObjectKind(TMCIBarData::kType, CreateMCIBar, CreateMCIBarData, MCIBarPageLoaded);
+  RegisterObjectKind(TDXShowData::kType, CreateDXShowObject, CreateDXShowData);
 }

@@ -175,6 +175,10 @@ QSize TPlayback::VideoSize() const {
   return HasVideo() ? d_->videoSize : QSize(0, 0);
 }
 
+double TPlayback::FrameRate() const {
+  return HasVideo() ? d_->player.metaData().value(QMediaMetaData::VideoFrameRate).toDouble() : 0.0;
+}
+
 long long TPlayback::Duration() const { return d_->open ? d_->player.duration() : 0; }
 long long TPlayback::Position() const { return d_->open ? d_->player.position() : 0; }
 

@@ -32,6 +32,8 @@ class TPlayback {
   bool HasVideo() const;
   // The picture's own size; empty for sound.
   QSize VideoSize() const;
+  // Pictures a second as the medium states it; 0 when it states none.
+  double FrameRate() const;
 
   long long Duration() const;
   long long Position() const;
