@@ -37,6 +37,8 @@ void TMCIBarData::InitDefaults() {
   ButtonSet = kDefaultButtons;
   ControlledId = -1;
   SliderShown = 1;
+  Slider.DeleteBitmaps();
+  Slider.Reset();
   Layout();
 }
 
@@ -75,7 +77,9 @@ void TMCIBarData::Assign(const TData* other) {
   ButtonStyle = source->ButtonStyle;
   ButtonSet = source->ButtonSet;
   ControlledId = source->ControlledId;
-  Slider = source->Slider;
+  Slider.DeleteBitmaps();
+  Slider.Reset();
+  Slider.CopySettings(source->Slider);
   SliderShown = source->SliderShown;
   Layout();
 }
@@ -88,7 +92,7 @@ bool TMCIBarData::Read(TFieldReader& reader) {
   if (ok && newer) ok = reader.Bytes(Reserved.data(), Reserved.size());
   // Books before 2.5 knew only small buttons in a row.
   if (!newer) ButtonStyle = kDefaultStyle;
-  if (ok && (Flags & kSliderStored)) ok = reader.UInt8(SliderShown) && Slider.Read(reader);
+  if (ok && (Flags & kSliderStored)) ok = reader.UInt8(SliderShown) && Slider.ReadSettings(reader);
   const bool end = EndFramedRead(reader, start, ok);
   Layout();
   return end;
@@ -98,7 +102,7 @@ bool TMCIBarData::Write(TFieldWriter& writer) {
   Flags |= kSliderStored;
   const std::int64_t start = BeginFramedWrite(writer);
   const bool ok = writer.UInt16(ButtonStyle) && writer.UInt16(ButtonSet) && writer.Int32(ControlledId) &&
-                  writer.Bytes(Reserved.data(), Reserved.size()) && writer.UInt8(SliderShown) && Slider.Write(writer);
+                  writer.Bytes(Reserved.data(), Reserved.size()) && writer.UInt8(SliderShown) && Slider.WriteSettings(writer);
   return EndFramedWrite(writer, start) && ok;
 }
 
@@ -143,7 +147,7 @@ void TMCIBar::ApplyData() {
   Slider.SavedBackground.reset();
   Slider.WorkBitmap.reset();
   Slider.Reset();
-  Slider.ApplySettings(data->Slider);
+  Slider.CopySettings(data->Slider);
   Slider.OwnerWindow = Parent;
   Slider.Owner = this;
   Slider.Visible = data->SliderShown;

@@ -40,7 +40,7 @@ class TMCIBarData : public TData {
   int StripResource() const;
   int PresentCount() const;
 
-  TScrollerSettings Slider;
+  TNLT_Scroller Slider;  // its stored settings only
   std::uint16_t ButtonStyle = kDefaultStyle;
   std::uint16_t ButtonSet = kDefaultButtons;
   std::int32_t ControlledId = -1;

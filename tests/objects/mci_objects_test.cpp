@@ -220,7 +220,7 @@ TEST(MciRecords, RecordsRoundTripByteForByte) {
   EXPECT_EQ(bar.AreaWidth, 22);
   EXPECT_EQ(bar.AreaHeight, 108);
   const std::string barBytes = Written(bar);
-  EXPECT_EQ(barBytes.size(), 16u + 2 + 2 + 4 + 16 + 1 + TScrollerSettings::kStoredSize);
+  EXPECT_EQ(barBytes.size(), 16u + 2 + 2 + 4 + 16 + 1 + TNLT_Scroller::kStoredSettingsSize);
 
   TDXShowData clip;
   clip.FileName = std::string(300, 'x');
