@@ -146,8 +146,7 @@ void TBookStruct::ObjectAppeared(std::int32_t objectId) {
   if (!object) return;
   object->TransitionId = -1;
   object->Show(true, false);
-  // Starting the media of an object that asks for it on appearing comes
-  // with the object manager's presentation services.
+  objectManager_->StartMedia(object);
 }
 
 void TBookStruct::ObjectDisappeared(std::int32_t objectId) {

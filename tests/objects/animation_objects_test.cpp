@@ -47,17 +47,19 @@ class AnimationObjects : public presenttest::PresentedBook {
         w.AddObject(testsupport::ObjectHeader(TABPData::kType, id, TRect(10, 10 + 30 * id, 30, 20 + 30 * id)),
                     std::move(data));
       };
-      auto flic = [&](std::int32_t id, std::int16_t options) {
+      auto flic = [&](std::int32_t id, std::int16_t options, std::uint32_t property = 0) {
         auto data = std::make_unique<TFLXData>();
         data->FileName = flc;
         data->FlicOptions = options;
-        w.AddObject(testsupport::ObjectHeader(TFLXData::kType, id, TRect(100, 30 * id, 116, 8 + 30 * id)),
-                    std::move(data));
+        TObjectInfo info = testsupport::ObjectHeader(TFLXData::kType, id, TRect(100, 30 * id, 116, 8 + 30 * id));
+        info.Property.Flags |= property;
+        w.AddObject(info, std::move(data));
       };
       abp(1, gif);
       abp(2, endless);
       flic(3, 0);
       flic(4, TFLXData::kLoop);
+      flic(5, TFLXData::kLoop, TProperty::kMediaStartInView);
     };
     return plan;
   }
@@ -276,6 +278,17 @@ TEST(AnimationRecords, RecordsRoundTripByteForByte) {
   TFLXData copy;
   copy.Assign(&f);
   EXPECT_EQ(Written(copy), flx);
+}
+
+TEST_F(AnimationObjects, AnObjectThatStartsOnAppearingPlaysWithoutAnAction) {
+  auto* own = dynamic_cast<TFLXObject*>(Object(5));
+  auto* other = dynamic_cast<TFLXObject*>(Object(4));
+  ASSERT_TRUE(own && other);
+  StartClock();
+  Run(800, [&] { return own->GetMediaPosition(); });
+  EXPECT_TRUE(own->Playing);
+  EXPECT_GT(own->GetMediaPosition(), 0);
+  EXPECT_FALSE(other->Playing);
 }
 
 TEST_F(AnimationObjects, NewContentSizesTheObjectAndAMovedAnimationStartsAgainAtItsNewPlace) {
