@@ -65,8 +65,10 @@ struct TPlayback::Impl {
     QObject::connect(&player, &QMediaPlayer::positionChanged, [this](qint64 p) {
       if (slider && !slider->isSliderDown()) slider->setValue(static_cast<int>(p));
       if (endMs >= 0 && p >= endMs && player.playbackState() == QMediaPlayer::PlayingState) {
-        player.pause();
+        // Cleared first: pause() reports the position again from inside,
+        // which would end the range a second time.
         endMs = -1;
+        player.pause();
         Ended();
       }
     });
