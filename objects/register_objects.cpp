@@ -1,15 +1,30 @@
 #include "objects/register_objects.h"
 
 #include "book/object_factory.h"
+#include "book/presentation_services.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
 #include "objects/picture_object.h"
+#include "objects/rich_text_loader.h"
 #include "objects/text_object.h"
+#include "objects/text_doc_data.h"
 #include "objects/text_doc_object.h"
 #include "objects/transp_text_doc_object.h"
+
+namespace {
+
+// The document kinds' file reference without an object: a record of their
+// defaults, linked to its file.
+bool LinkedDocumentPlainText(std::string& path, std::int32_t& a, std::int32_t& b) {
+  TTextDocData record;
+  record.Flags |= TData::kLinkedContent;
+  return ReadFileAsPlainText(nullptr, record, 0, path, a, b) != 0;
+}
+
+}  // namespace
 
 void RegisterStandardObjects() {
   RegisterObjectKind(TTextData::kType, CreateTextObject, CreateTextData);
@@ -21,4 +36,5 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TListItemData::kTransparentType, CreateListItemTransObject, CreateListData, ListPageLoaded);
   RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
+  SetLinkedPlainTextReader(LinkedDocumentPlainText);
 }

@@ -12,6 +12,7 @@
 #include "book/control_bars.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
+#include "book/presentation_services.h"
 #include "platform/window/menus.h"
 #include "platform/window/user.h"
 #include "tests/book/presentation_fixture.h"
@@ -451,6 +452,58 @@ TEST_F(InputRoutingTest, ThePagesFileReferencesComeFromTheEffectiveOptions) {
   manager_->HasOwnOptions = 1;
   EXPECT_EQ(manager_->GetOutlineFileRef(file), 0u);
   manager_->HasOwnOptions = 0;
+}
+
+TEST_F(InputRoutingTest, AKindsFileReferenceResolvesAsThatKindDoes) {
+  // A placeholder shows whether the book's resolver saw the name.
+  const std::string stored = "<TEMPDIR>bild.bmp";
+  std::string resolved = stored;
+  book_->ResolvePath(resolved, -1, false);
+  ASSERT_NE(resolved, stored);
+  const std::string page = "C:\\<TEMPDIR>seite.htm";
+  std::string pageResolved = page;
+  book_->ResolvePath(pageResolved, -1, false);
+  ASSERT_NE(pageResolved, page);
+
+  const TLinkedPlainTextReader previous = SetLinkedPlainTextReader(nullptr);
+  struct Case {
+    std::int16_t type;
+    std::string path;
+    bool result;
+    std::string after;
+  };
+  const Case cases[] = {
+      {0, stored, true, stored},          {5, stored, true, stored},           {16, stored, true, stored},
+      {1, stored, true, resolved},        {4, stored, true, resolved},         {10, stored, true, resolved},
+      {17, stored, true, resolved},       {18, "http://h/<TEMPDIR>", true, "http://h/<TEMPDIR>"},
+      {21, stored, true, stored},         {18, page, true, pageResolved},      {21, page, true, pageResolved},
+      {19, stored, false, stored},        {20, stored, false, stored},         {22, stored, false, stored},
+      {8, stored, false, stored},  // no document reader installed
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    std::int32_t a = 7, b = 7;
+    EXPECT_EQ(ResolveFileRefForType(c.type, path, a, b), c.result) << c.type << " " << c.path;
+    EXPECT_EQ(path, c.after) << c.type << " " << c.path;
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+  }
+
+  // The document kinds go to the installed reader.
+  static std::string seen;
+  SetLinkedPlainTextReader([](std::string& path, std::int32_t&, std::int32_t&) {
+    seen = path;
+    path = "Klartext";
+    return true;
+  });
+  for (std::int16_t type : {8, 15}) {
+    std::string path = stored;
+    std::int32_t a = 0, b = 0;
+    EXPECT_TRUE(ResolveFileRefForType(type, path, a, b));
+    EXPECT_EQ(seen, stored);
+    EXPECT_EQ(path, "Klartext");
+  }
+  SetLinkedPlainTextReader(previous);
 }
 
 TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {
