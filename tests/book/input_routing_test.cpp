@@ -13,6 +13,7 @@
 #include "book/object_element.h"
 #include "book/object_window.h"
 #include "book/presentation_services.h"
+#include "platform/window/decorated_frame.h"
 #include "platform/window/menus.h"
 #include "platform/window/user.h"
 #include "tests/book/presentation_fixture.h"
@@ -424,6 +425,72 @@ TEST_F(InputRoutingTest, TheStatusLinesMessageFieldFitsItsText) {
   TStatusBar2 bare(page_);
   delete bare.Remove(bare.MessageGadget());
   EXPECT_TRUE(bare.Create());
+}
+
+TEST_F(InputRoutingTest, ThePalettesDockOnceIntoTheirHarborsAndTheStatusLineAtTheBottom) {
+  auto* frame = dynamic_cast<TDecoratedFrame*>(frame_.get());
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_SHOW);
+  auto bar = [&](int thickness) {
+    auto b = std::make_unique<TDockableControlBar2>(frame);
+    b->Attr.W = b->Attr.H = thickness;
+    b->Insert(new TPaletteGadget(1));
+    b->Insert(new TSeparatorGadget2(6));
+    EXPECT_TRUE(b->Create());
+    return b;
+  };
+  // Palette 1 in the first harbor at the top, 6 in the second at the left.
+  auto top = bar(24), left = bar(30);
+  TStatusBar2 status(frame);
+  status.Attr.H = 20;
+  status.Insert(new TPaletteGadget(2));
+  ASSERT_TRUE(status.Create());
+  PaletteBars.Harbors = {&frame->Harbor(0), &frame->Harbor(1), &frame->Harbor(2)};
+  PaletteBars.Bars[0] = top.get();
+  PaletteBars.Bars[5] = left.get();
+  PaletteBars.StatusBar = &status;
+
+  DesignMode = 1;
+  manager_->DockToolPalettes();
+  DesignMode = 0;
+  EXPECT_FALSE(frame->Harbor(0).Holds(*top));
+  EXPECT_EQ(top->GadgetCount(), 2u);
+
+  manager_->DockToolPalettes();
+  EXPECT_EQ(top->GadgetCount(), 0u);
+  EXPECT_EQ(left->GadgetCount(), 0u);
+  // The status line keeps its message field only.
+  ASSERT_EQ(status.GadgetCount(), 1u);
+  EXPECT_EQ(status.GadgetAt(0), status.MessageGadget());
+  EXPECT_TRUE(frame->Harbor(0).Holds(*top));
+  EXPECT_TRUE(frame->Harbor(1).Holds(*left));
+  EXPECT_FALSE(frame->Harbor(0).Holds(*left));
+
+  // Shown, the bars take their room off the page window.
+  for (TWindow* b : {static_cast<TWindow*>(top.get()), static_cast<TWindow*>(left.get()),
+                     static_cast<TWindow*>(&status)})
+    b->ShowWindow(SW_SHOW);
+  frame->LayoutClient();
+  const TRect client = frame->GetClientRect();
+  auto inFrame = [&](TWindow& w) {
+    TRect r = w.GetWindowRect();
+    TPoint corner(r.left, r.top);
+    ::ScreenToClient(frame->GetHandle(), &corner);
+    return TRect(corner.x, corner.y, corner.x + r.Width(), corner.y + r.Height());
+  };
+  EXPECT_EQ(inFrame(status), TRect(0, client.bottom - 20, client.right, client.bottom));
+  EXPECT_EQ(inFrame(*top), TRect(0, 0, client.right, 24));
+  EXPECT_EQ(inFrame(*left), TRect(0, 24, 30, client.bottom - 20));
+  EXPECT_EQ(inFrame(*page_), TRect(30, 24, client.right, client.bottom - 20));
+
+  // Docked once: a bar hidden for a page stays where it is.
+  top->ShowWindow(SW_HIDE);
+  manager_->DockToolPalettes();
+  EXPECT_TRUE(frame->Harbor(0).Holds(*top));
+  EXPECT_EQ(inFrame(*page_).top, 0);
+  ResetPaletteBarTable();
+  EXPECT_EQ(PaletteBars.Harbors[0], nullptr);
+  EXPECT_EQ(PaletteBars.Value, 0x7FFFFFFE);
 }
 
 TEST_F(InputRoutingTest, ThePagesFileReferencesComeFromTheEffectiveOptions) {
