@@ -274,6 +274,10 @@ class TObjectManager {
   void KeyChar(UINT character, UINT repeatCount, UINT flags);
   // The mouse left the page window.
   void PageMouseLeave();
+  // The page window got the keyboard focus: nothing to do.
+  void PageGotFocus() {}
+  // The object gets the keys from now on.
+  void SetKeyFocusObject(TObjectElement* object);
   void BroadcastTimer(UINT_PTR timerId);
   void BroadcastLostFocus(HWND gainingFocus);
   // A chosen entry of the run-time menu bar or of the context menu shown.
