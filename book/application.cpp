@@ -75,19 +75,19 @@ TFrameMenuHandler* SetFrameMenuHandler(TFrameMenuHandler* handler) {
 // ---- the frame ----
 
 TZAVDecoratedFrame::TZAVDecoratedFrame(TWindow* parent, const char* title, TWindow* client, bool, TModule* module)
-    : TFrameWindow(parent, title, client, false, module) {}
+    : TDecoratedFrame(parent, title, client, false, module) {}
 
 LRESULT TZAVDecoratedFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsFrameMenuMessage(msg) && g_frameMenuHandler) {
     LRESULT result = 0;
     if (g_frameMenuHandler->HandleMenuMessage(*this, msg, wParam, lParam, result)) return result;
   }
-  return TFrameWindow::WindowProc(msg, wParam, lParam);
+  return TDecoratedFrame::WindowProc(msg, wParam, lParam);
 }
 
 void TZAVDecoratedFrame::CleanupWindow() {
   closing_ = true;
-  TFrameWindow::CleanupWindow();
+  TDecoratedFrame::CleanupWindow();
 }
 
 void TZAVDecoratedFrame::ClientClosed() {

@@ -9,7 +9,7 @@
 
 #include "book/book_options.h"
 #include "platform/window/application.h"
-#include "platform/window/frame_window.h"
+#include "platform/window/decorated_frame.h"
 
 class TObjectWindow;
 class TZAVDecoratedFrame;
@@ -34,7 +34,7 @@ class TFrameMenuHandler {
 TFrameMenuHandler* FrameMenuHandler();
 TFrameMenuHandler* SetFrameMenuHandler(TFrameMenuHandler* handler);
 
-class TZAVDecoratedFrame : public TFrameWindow {
+class TZAVDecoratedFrame : public TDecoratedFrame {
  public:
   TZAVDecoratedFrame(TWindow* parent, const char* title, TWindow* client, bool trackMenuSelection = false,
                      TModule* module = nullptr);

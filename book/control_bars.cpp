@@ -3,6 +3,7 @@
 #include "book/book_struct.h"
 #include "book/object_manager.h"
 #include "platform/gdi/dc.h"
+#include "platform/window/decorated_frame.h"
 #include "platform/window/user.h"
 
 TPaletteBars PaletteBars;
@@ -12,6 +13,51 @@ void ResetPaletteBarTable() {
   PaletteBars.Bars.fill(nullptr);
   PaletteBars.StatusBar = nullptr;
   PaletteBars.Value = TPaletteBars::kUnset;
+}
+
+namespace {
+
+bool IsPaletteGadget(TGadget* gadget) {
+  return dynamic_cast<TSeparatorGadget2*>(gadget) || dynamic_cast<THoverGadget*>(gadget);
+}
+
+TAbsLocation DockingPlace(TPaletteBars::TLocation location) {
+  switch (location) {
+    case TPaletteBars::Top: return TAbsLocation::Top;
+    case TPaletteBars::Left: return TAbsLocation::Left;
+    case TPaletteBars::Right: return TAbsLocation::Right;
+    case TPaletteBars::Bottom: break;
+  }
+  return TAbsLocation::Bottom;
+}
+
+// Docks a bar the first time: while it still carries the visible style.
+template <class Dock>
+void DockOnce(TWindow& bar, Dock dock) {
+  if (!(bar.Attr.Style & WS_VISIBLE)) return;
+  bar.Attr.Style &= ~WS_VISIBLE;
+  if (bar.GetHandle()) bar.ShowWindow(SW_HIDE);
+  dock();
+}
+
+}  // namespace
+
+void TObjectManager::DockToolPalettes() {
+  if (DesignMode) return;
+  auto* frame = PageWindow ? dynamic_cast<TDecoratedFrame*>(PageWindow->GetParent()) : nullptr;
+  if (!frame) return;
+  if (TStatusBar2* status = PaletteBars.StatusBar) {
+    for (std::size_t i = status->GadgetCount(); i-- > 0;)
+      if (IsPaletteGadget(status->GadgetAt(i))) delete status->Remove(status->GadgetAt(i));
+    DockOnce(*status, [&] { frame->Insert(*status, TAbsLocation::Bottom); });
+  }
+  for (int i = 0; i < TPaletteBars::kPaletteCount; ++i) {
+    THarbor* harbor = PaletteBars.Harbors[static_cast<std::size_t>(TPaletteBars::HarborOf(i))];
+    TDockableControlBar2* bar = PaletteBars.Bars[static_cast<std::size_t>(i)];
+    if (!harbor || !bar) continue;
+    while (bar->GadgetCount() > 0) delete bar->Remove(bar->GadgetAt(0));
+    DockOnce(*bar, [&] { harbor->Insert(*bar, DockingPlace(TPaletteBars::LocationOf(i))); });
+  }
 }
 
 bool ShowStatusText(const std::string& text) {

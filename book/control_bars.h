@@ -10,7 +10,10 @@
 
 #include "platform/window/gadgets.h"
 
-// A palette button that wants to know when the mouse left its bar.
+class THarbor;
+
+// A palette button that wants to know when the mouse left its bar (the
+// menus subsystem's extended button gadget).
 class THoverGadget {
  public:
   virtual ~THoverGadget() = default;
@@ -60,12 +63,14 @@ class TSeparatorGadget2 : public TSeparatorGadget {
   using TSeparatorGadget::TSeparatorGadget;
 };
 
-// The bars built for the tool palettes: three harbors, the status line and
-// the 12 palettes with their docking places. None of them is owned here.
+// The bars built for the tool palettes: three harbors of the frame, the
+// status line and the 12 palettes with their docking places. None of them
+// is owned here. The page loader fills it; the object manager's
+// DockToolPalettes docks what it holds.
 struct TPaletteBars {
   static constexpr int kPaletteCount = 12;
   static constexpr std::int32_t kUnset = 0x7FFFFFFE;
-  std::array<TWindow*, 3> Harbors{};
+  std::array<THarbor*, 3> Harbors{};
   TStatusBar2* StatusBar = nullptr;
   std::array<TDockableControlBar2*, kPaletteCount> Bars{};
   std::int32_t Value = kUnset;

@@ -312,6 +312,8 @@ void TObjectManager::LButtonDblClk(UINT keys, const TPoint& point, TObjectElemen
   hit->FireEvent(MouseEvent(WM_LBUTTONDBLCLK), false);
 }
 
+void TObjectManager::SetKeyFocusObject(TObjectElement* object) { KeyFocusObject = object; }
+
 void TObjectManager::PageMouseLeave() {
   if (!PageShown || DesignMode || !PressedObject) return;
   PressedObject->MouseLeave(0, TPoint());

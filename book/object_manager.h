@@ -274,6 +274,10 @@ class TObjectManager {
   void KeyChar(UINT character, UINT repeatCount, UINT flags);
   // The mouse left the page window.
   void PageMouseLeave();
+  // The page window got the keyboard focus: nothing to do.
+  void PageGotFocus() {}
+  // The object gets the keys from now on.
+  void SetKeyFocusObject(TObjectElement* object);
   void BroadcastTimer(UINT_PTR timerId);
   void BroadcastLostFocus(HWND gainingFocus);
   // A chosen entry of the run-time menu bar or of the context menu shown.
@@ -399,6 +403,12 @@ class TObjectManager {
   void InitButtonGroups();
   // The other buttons of the button's group show the opposite state.
   void SyncButtonGroup(TObjectElement* button);
+  // The bars of PaletteBars go on the decorated frame around the page
+  // window: each empties of its buttons, and one not docked yet (still
+  // marked visible) docks, the status line at the frame's bottom, each
+  // palette in its harbor at its place. Nothing in design mode or on
+  // another kind of frame.
+  void DockToolPalettes();
   // The files a page refers to: the picture of the effective options'
   // background, of the page background, the outline file; the length of
   // the name, 0 (and `file` untouched) when there is none.

@@ -135,6 +135,6 @@ bool TObjectManager::LoadPage(std::int32_t pageOffset, TPageHeader* headerOut, c
   TabPosition = -1;
   std::int32_t first = 0;
   if (TabOrder.Count > 1 && TabOrder.Get(0, &first))
-    if (TObjectElement* object = FindObject(first)) KeyFocusObject = object;
+    if (TObjectElement* object = FindObject(first)) SetKeyFocusObject(object);
   return true;
 }

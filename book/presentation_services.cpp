@@ -8,6 +8,8 @@
 #include "book/book_options.h"
 #include "book/button_groups.h"
 #include "book/object_manager.h"
+#include "book/open_book.h"
+#include "book/presentation_services.h"
 #include "book/page_record.h"
 #include "platform/window/window.h"
 
@@ -228,4 +230,38 @@ std::size_t TObjectManager::GetOutlineFileRef(std::string& file) const {
   if (!(options.Flags1 & kOptOutlineRegion)) return 0;
   file = options.OutlineFile;
   return file.size();
+}
+
+namespace {
+
+TLinkedPlainTextReader g_linkedPlainText = nullptr;
+
+}  // namespace
+
+TLinkedPlainTextReader SetLinkedPlainTextReader(TLinkedPlainTextReader reader) {
+  TLinkedPlainTextReader previous = g_linkedPlainText;
+  g_linkedPlainText = reader;
+  return previous;
+}
+
+bool ResolveFileRefForType(std::int16_t type, std::string& path, std::int32_t& a, std::int32_t& b) {
+  a = b = -1;
+  auto resolve = [&path] {
+    if (TOpenBook* book = OpenBook()) book->ResolvePath(path, -1, false);
+    return true;
+  };
+  switch (type) {
+    case 0: case 5: case 7: case 9: case 11: case 12: case 14: case 16:
+      return true;
+    case 8: case 15:
+      return g_linkedPlainText && g_linkedPlainText(path, a, b);
+    case 18: case 21:
+      // Addresses and names without a drive are the web kinds' own.
+      if (path.find("://") != std::string::npos || path.find(":\\") == std::string::npos) return true;
+      return resolve();
+    case 1: case 2: case 3: case 4: case 6: case 10: case 13: case 17:
+      return resolve();
+    default:
+      return false;
+  }
 }

@@ -1,16 +1,14 @@
 #include "menus/control_bars.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
 #include <algorithm>
+#include <type_traits>
 
 #include "book/object_manager.h"
 #include "book/object_services.h"
 #include "book/open_book.h"
 #include "menus/run_time_menus.h"
 #include "platform/fxkit/fxkit.h"
+#include "platform/window/decorated_frame.h"
 #include "platform/gdi/objects.h"
 #include "platform/window/frame_window.h"
 #include "platform/window/user.h"
@@ -53,7 +51,10 @@ TObjectManager* Manager() {
   return book ? book->ObjectManager() : nullptr;
 }
 
-bool Alive(TPaletteBar* bar) { return bar && ::IsWindow(bar->GetHandle()); }
+template <class Bar>
+bool Alive(Bar* bar) {
+  return bar && ::IsWindow(bar->GetHandle());
+}
 
 }  // namespace
 
@@ -63,6 +64,11 @@ TDockEdge PaletteEdge(int index) {
 }
 
 int PaletteHarbor(int index) { return index / 4; }
+
+bool PaletteVertical(int index) {
+  const TDockEdge edge = PaletteEdge(index);
+  return edge == TDockEdge::Left || edge == TDockEdge::Right;
+}
 
 std::int32_t NextUnboundGadgetId() { return g_unboundId--; }
 
@@ -104,17 +110,13 @@ void PaintPaletteButton(TDC& dc, const TToolPalButtonInfo& button, const TRect& 
 // ---- gadgets ----
 
 TExtButtonGadget::TExtButtonGadget(const TToolPalButtonInfo& button, TSize largest, bool vertical, std::int32_t id)
-    : Button(button), Id(id), largest_(largest), vertical_(vertical) {
+    : TGadget(id), Button(button), Id(id), largest_(largest), vertical_(vertical) {
   const bool pictures = std::any_of(Button.Pictures.begin(), Button.Pictures.end(),
                                     [](const auto& p) { return p && p->IsOK(); });
   separatorLine_ = Button.Kind == TToolPalButtonInfo::kDecoration && !pictures;
 }
 
-TExtButtonGadget::TExtButtonGadget(TSize size, std::int32_t id)
-    : Id(id), vertical_(false), gap_(true), gapSize_(size) {}
-
 TSize TExtButtonGadget::DesiredSize() {
-  if (gap_) return gapSize_;
   if (separatorLine_)
     return vertical_ ? TSize(largest_.cx, kSeparatorThickness) : TSize(kSeparatorThickness, largest_.cy);
   const TSize size = Button.GetSize();
@@ -122,75 +124,142 @@ TSize TExtButtonGadget::DesiredSize() {
   return TSize(size.cx + kBorderLeftTop + kBorderRightBottom, size.cy + kBorderLeftTop + kBorderRightBottom);
 }
 
+void TExtButtonGadget::CallGadgetMouseLeave(UINT, const TPoint&) {
+  if (auto* bar = dynamic_cast<TButtonBarEvents*>(GetGadgetWindow())) bar->GadgetLeft(*this);
+  else MouseOver = false;
+}
+
 // ---- bars ----
 
-TPaletteBar::TPaletteBar(TWindow* frame, bool vertical, bool statusLine)
-    : TWindow(frame, nullptr), vertical_(vertical), statusLine_(statusLine) {
-  Attr.Style = WS_CHILD;
+namespace {
+
+TSize GadgetSize(TGadget& g) {
+  if (auto* button = dynamic_cast<TExtButtonGadget*>(&g)) return button->DesiredSize();
+  return TSize(g.Bounds.Width(), g.Bounds.Height());
 }
 
-TPaletteBar::~TPaletteBar() {
+}  // namespace
+
+template <class Base>
+TButtonBar<Base>::TButtonBar(TWindow* frame, bool vertical, bool statusLine)
+    : Base(frame), vertical_(vertical), statusLine_(statusLine) {}
+
+template <class Base>
+TButtonBar<Base>::~TButtonBar() {
   Clear();
   TControlBarTable& t = ControlBars();
-  for (TPaletteBar*& slot : t.Palettes)
-    if (slot == this) slot = nullptr;
-  if (t.StatusLine == this) t.StatusLine = nullptr;
+  if constexpr (std::is_same_v<Base, TStatusBar2>) {
+    if (t.StatusLine == this) t.StatusLine = nullptr;
+    if (PaletteBars.StatusBar == this) PaletteBars.StatusBar = nullptr;
+  } else {
+    for (TPaletteBar*& slot : t.Palettes)
+      if (slot == this) slot = nullptr;
+    for (TDockableControlBar2*& slot : PaletteBars.Bars)
+      if (slot == this) slot = nullptr;
+  }
 }
 
-void TPaletteBar::Clear() {
-  for (const auto& g : gadgets_)
+template <class Base>
+void TButtonBar<Base>::Clear() {
+  for (TExtButtonGadget* g : Gadgets())
     if (PopupMenuEntries == &g->Button.Menu.Entries) PopupMenuEntries = nullptr;
   if (over_ && g_buttonTextShown) g_buttonTextShown = false;
-  gadgets_.clear();
   over_ = pressed_ = nullptr;
-  text_.clear();
+  for (std::size_t i = this->GadgetCount(); i-- > 0;) {
+    TGadget* g = this->GadgetAt(i);
+    if (dynamic_cast<TExtButtonGadget*>(g) || dynamic_cast<TSeparatorGadget*>(g)) delete this->Remove(g);
+  }
+  SetText("");
 }
 
-void TPaletteBar::Add(std::unique_ptr<TExtButtonGadget> gadget) { gadgets_.push_back(std::move(gadget)); }
+template <class Base>
+void TButtonBar<Base>::Add(TGadget* gadget) {
+  this->Insert(gadget);
+}
 
-int TPaletteBar::LayoutGadgets() {
+template <class Base>
+std::vector<TExtButtonGadget*> TButtonBar<Base>::Gadgets() const {
+  std::vector<TExtButtonGadget*> out;
+  for (std::size_t i = 0; i < this->GadgetCount(); ++i)
+    if (auto* g = dynamic_cast<TExtButtonGadget*>(this->GadgetAt(i))) out.push_back(g);
+  return out;
+}
+
+template <class Base>
+int TButtonBar<Base>::LayoutGadgets() {
+  TTextGadget* field = nullptr;
+  if constexpr (std::is_same_v<Base, TStatusBar2>) field = this->MessageGadget();
   int across = 0;
-  for (auto& g : gadgets_) {
-    const TSize s = g->DesiredSize();
+  for (std::size_t i = 0; i < this->GadgetCount(); ++i) {
+    TGadget* g = this->GadgetAt(i);
+    if (g == field) continue;
+    const TSize s = GadgetSize(*g);
     across = std::max(across, vertical_ ? s.cx : s.cy);
   }
   int along = kBarMargin + (statusLine_ ? kStatusTextMinWidth : 0);
-  for (auto& g : gadgets_) {
-    const TSize s = g->DesiredSize();
+  for (std::size_t i = 0; i < this->GadgetCount(); ++i) {
+    TGadget* g = this->GadgetAt(i);
+    if (g == field) continue;
+    const TSize s = GadgetSize(*g);
     g->Bounds = vertical_ ? TRect(kBarMargin, along, kBarMargin + s.cx, along + s.cy)
                           : TRect(along, kBarMargin, along + s.cx, kBarMargin + s.cy);
     along += vertical_ ? s.cy : s.cx;
   }
   if (statusLine_) across = std::max(across, 18);
   thickness_ = across + 2 * kBarMargin;
+  if (field) {
+    // The field runs up to the first button (or the bar's end).
+    const std::vector<TExtButtonGadget*> buttons = Gadgets();
+    const int right = buttons.empty() ? (this->GetHandle() ? this->GetClientRect().right - kBarMargin
+                                                           : kBarMargin + kStatusTextMinWidth - 4)
+                                      : buttons.front()->Bounds.left - 4;
+    field->Bounds = TRect(kBarMargin, kBarMargin, std::max(kBarMargin, right), thickness_ - kBarMargin);
+  }
   return thickness_;
 }
 
-void TPaletteBar::SetText(const std::string& text) {
-  if (text_ == text) return;
+template <class Base>
+void TButtonBar<Base>::SetText(const std::string& text) {
+  if (Text() == text) return;
+  if constexpr (std::is_same_v<Base, TStatusBar2>) {
+    if (TTextGadget* field = this->MessageGadget()) {
+      field->SetText(text.c_str());
+      Repaint();
+      return;
+    }
+  }
   text_ = text;
   Repaint();
 }
 
-void TPaletteBar::Repaint() {
-  if (GetHandle()) ::InvalidateRect(GetHandle(), nullptr, FALSE);
+template <class Base>
+std::string TButtonBar<Base>::Text() const {
+  if constexpr (std::is_same_v<Base, TStatusBar2>)
+    if (TTextGadget* field = this->MessageGadget()) return field->GetText();
+  return text_;
 }
 
-void TPaletteBar::Paint(TDC& dc, bool, TRect&) {
+template <class Base>
+void TButtonBar<Base>::Repaint() {
+  if (this->GetHandle()) ::InvalidateRect(this->GetHandle(), nullptr, FALSE);
+}
+
+template <class Base>
+void TButtonBar<Base>::Paint(TDC& dc, bool, TRect&) {
   TRect client;
-  ::GetClientRect(GetHandle(), &client);
+  ::GetClientRect(this->GetHandle(), &client);
   dc.FillRect(client, TBrush(kFace));
+  const std::vector<TExtButtonGadget*> buttons = Gadgets();
   if (statusLine_) {
     TRect field(kBarMargin, kBarMargin, kBarMargin + kStatusTextMinWidth - 4, client.bottom - kBarMargin);
-    if (!gadgets_.empty()) field.right = gadgets_.front()->Bounds.left - 4;
+    if (!buttons.empty()) field.right = buttons.front()->Bounds.left - 4;
     else field.right = client.right - kBarMargin;
     Frame3D(dc, field, true);
     TRect text = field.InflatedBy(-3, -1);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text_, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(Text(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
-  for (auto& g : gadgets_) {
-    if (g->IsGap()) continue;
+  for (TExtButtonGadget* g : buttons) {
     const TRect& r = g->Bounds;
     if (g->IsSeparatorLine()) {
       const TPen dark(kShadow), light(kHighlight);
@@ -220,15 +289,17 @@ void TPaletteBar::Paint(TDC& dc, bool, TRect&) {
   }
 }
 
-TExtButtonGadget* TPaletteBar::GadgetAt(const TPoint& point) {
-  for (auto& g : gadgets_)
-    if (!g->IsGap() && g->Bounds.Contains(point)) return g.get();
+template <class Base>
+TExtButtonGadget* TButtonBar<Base>::ButtonAt(const TPoint& point) {
+  for (TExtButtonGadget* g : Gadgets())
+    if (g->Bounds.Contains(point)) return g;
   return nullptr;
 }
 
-void TPaletteBar::Enter(TExtButtonGadget& g) {
+template <class Base>
+void TButtonBar<Base>::Enter(TExtButtonGadget& g) {
   g.MouseOver = true;
-  TPaletteBar* status = ControlBars().StatusLine;
+  TStatusLineBar* status = ControlBars().StatusLine;
   if (!Alive(status)) return;
   if (!g.Button.StatusText.empty()) {
     status->SetText(g.Button.StatusText);
@@ -239,14 +310,35 @@ void TPaletteBar::Enter(TExtButtonGadget& g) {
   }
 }
 
-void TPaletteBar::Leave(TExtButtonGadget& g) {
+template <class Base>
+void TButtonBar<Base>::Leave(TExtButtonGadget& g) {
   g.MouseOver = false;
-  TPaletteBar* status = ControlBars().StatusLine;
+  TStatusLineBar* status = ControlBars().StatusLine;
   if (g_buttonTextShown && Alive(status)) status->SetText("");
   g_buttonTextShown = false;
 }
 
-void TPaletteBar::MouseMoved(const TPoint& point) {
+template <class Base>
+void TButtonBar<Base>::GadgetLeft(TExtButtonGadget& g) {
+  if (pressed_) return;
+  if (&g == over_) {
+    Leave(g);
+    over_ = nullptr;
+    Repaint();
+  } else {
+    g.MouseOver = false;
+  }
+}
+
+template <class Base>
+void TButtonBar<Base>::EvMouseMove2(UINT keys, const TPoint& point) {
+  // The bar's hover poll first, which tells the buttons when the mouse left.
+  Base::EvMouseMove2(keys, point);
+  MouseMoved(point);
+}
+
+template <class Base>
+void TButtonBar<Base>::MouseMoved(const TPoint& point) {
   if (pressed_) {
     const bool inside = pressed_->Bounds.Contains(point);
     if (inside != pressed_->Pressed) {
@@ -255,28 +347,23 @@ void TPaletteBar::MouseMoved(const TPoint& point) {
     }
     return;
   }
-  TExtButtonGadget* at = GadgetAt(point);
+  TExtButtonGadget* at = ButtonAt(point);
   if (at && at->IsSeparatorLine()) at = nullptr;
   if (at == over_) return;
   if (over_) Leave(*over_);
   over_ = at;
-  if (over_) {
-    Enter(*over_);
-    // The bar hears of the mouse leaving it.
-    TMouseLeaveRequest request;
-    request.Window = GetHandle();
-    TrackMouseLeave(request);
-  }
+  if (over_) Enter(*over_);
   Repaint();
 }
 
-void TPaletteBar::ButtonDown(const TPoint& point) {
-  TExtButtonGadget* g = GadgetAt(point);
+template <class Base>
+void TButtonBar<Base>::ButtonDown(const TPoint& point) {
+  TExtButtonGadget* g = ButtonAt(point);
   if (!g || g->IsSeparatorLine() || g->Button.Kind == TToolPalButtonInfo::kDecoration) return;
   g->MouseOver = false;
   g->Pressed = true;
   pressed_ = g;
-  ::SetCapture(GetHandle());
+  ::SetCapture(this->GetHandle());
   Repaint();
   if (g->Button.Kind != TToolPalButtonInfo::kMenuButton) return;
   TObjectManager* manager = Manager();
@@ -287,20 +374,21 @@ void TPaletteBar::ButtonDown(const TPoint& point) {
   CreateNewMenuPopup(menu);
   BuildOwnerDrawnMenu(menu, manager->NextCommandId, g->Button.Menu, true);
   TPoint screen = point;
-  ::ClientToScreen(GetHandle(), &screen);
+  ::ClientToScreen(this->GetHandle(), &screen);
   PopupMenuEntries = &g->Button.Menu.Entries;
   const std::int32_t id = g->Id;
-  if (!NewMenuTrackPopupMenu(menu, kTrackRightButton, screen.x, screen.y, GetHandle(), nullptr) &&
+  if (!NewMenuTrackPopupMenu(menu, kTrackRightButton, screen.x, screen.y, this->GetHandle(), nullptr) &&
       PopupMenuEntries == &g->Button.Menu.Entries)
     PopupMenuEntries = nullptr;
   DeleteOwnerDrawnSubmenus(g->Button.Menu);
   DeleteNewMenu(menu);
   // The press ends as the menu closes (the gadget may be gone by now).
-  for (auto& still : gadgets_)
-    if (still.get() == g && g->Id == id) ButtonUp(point);
+  for (TExtButtonGadget* still : Gadgets())
+    if (still == g && g->Id == id) ButtonUp(point);
 }
 
-void TPaletteBar::ButtonUp(const TPoint& point) {
+template <class Base>
+void TButtonBar<Base>::ButtonUp(const TPoint& point) {
   TExtButtonGadget* g = pressed_;
   pressed_ = nullptr;
   ::ReleaseCapture();
@@ -310,7 +398,7 @@ void TPaletteBar::ButtonUp(const TPoint& point) {
   g->Pressed = false;
   Repaint();
   if (!wasPressed) return;
-  ::PostMessage(GetHandle(), WM_COMMAND, static_cast<WPARAM>(static_cast<UINT>(g->Id)), 0);
+  ::PostMessage(this->GetHandle(), WM_COMMAND, static_cast<WPARAM>(static_cast<UINT>(g->Id)), 0);
   if (!g->Bounds.Contains(point)) return;
   if (g->Button.Kind == TToolPalButtonInfo::kPictureButton) {
     TObjectManager* manager = Manager();
@@ -328,32 +416,27 @@ void TPaletteBar::ButtonUp(const TPoint& point) {
   }
 }
 
-LRESULT TPaletteBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+template <class Base>
+LRESULT TButtonBar<Base>::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_MOUSEMOVE:
-      MouseMoved(PointOf(lParam));
-      return 0;
     case WM_LBUTTONDOWN:
       ButtonDown(PointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
       ButtonUp(PointOf(lParam));
       return 0;
-    case WM_MOUSELEAVE:
-      if (over_ && !pressed_) {
-        Leave(*over_);
-        over_ = nullptr;
-        Repaint();
-      }
-      return 0;
     case WM_COMMAND:
       // On to the page window, which routes the menu-bar numbers.
       if (::IsWindow(CommandTarget)) ::PostMessage(CommandTarget, WM_COMMAND, wParam, lParam);
       return 0;
     default:
-      return TWindow::WindowProc(msg, wParam, lParam);
+      // Mouse moves and the mouse leaving go through the bar's own handling.
+      return Base::WindowProc(msg, wParam, lParam);
   }
 }
+
+template class TButtonBar<TDockableControlBar2>;
+template class TButtonBar<TStatusBar2>;
 
 // ---- the page's bars ----
 
@@ -364,9 +447,10 @@ TControlBarTable& ControlBars() {
 
 namespace {
 
-TPaletteBar* BarFor(TFrameWindow* frame, TPaletteBar*& slot, bool vertical, bool statusLine) {
+template <class Bar>
+Bar* BarFor(TFrameWindow* frame, Bar*& slot, bool vertical, bool statusLine) {
   if (!Alive(slot) || slot->GetParent() != frame) {
-    slot = new TPaletteBar(frame, vertical, statusLine);
+    slot = new Bar(frame, vertical, statusLine);
     if (!slot->Create()) {
       delete slot;
       slot = nullptr;
@@ -375,52 +459,40 @@ TPaletteBar* BarFor(TFrameWindow* frame, TPaletteBar*& slot, bool vertical, bool
   return slot;
 }
 
-void FillBar(TPaletteBar& bar, TToolPalButtonInfoManager& record, const TObjectManager& manager, bool vertical) {
+template <class Bar>
+void FillBar(Bar& bar, TToolPalButtonInfoManager& record, const TObjectManager& manager, bool vertical) {
   TSize largest;
   record.GetExtent(largest);
   for (const auto& button : record.Buttons) {
     std::int32_t id = PaletteButtonCommandId(*button, manager);
     if (id == -1) id = NextUnboundGadgetId();
-    if (button->Gap > 0)
-      bar.Add(std::make_unique<TExtButtonGadget>(vertical ? TSize(kGapAcross, button->Gap) : TSize(button->Gap, kGapAcross), 0));
+    if (button->Gap > 0) {
+      auto* gap = new TSeparatorGadget2(button->Gap);
+      gap->Bounds = vertical ? TRect(0, 0, kGapAcross, button->Gap) : TRect(0, 0, button->Gap, kGapAcross);
+      bar.Add(gap);
+    }
     button->Flat = (record.PaletteFlags & TToolPalButtonInfoManager::kFlatButtons) ? 1 : 0;
-    bar.Add(std::make_unique<TExtButtonGadget>(*button, largest, vertical, id));
+    bar.Add(new TExtButtonGadget(*button, largest, vertical, id));
   }
 }
 
-}  // namespace
-
-namespace {
-
-void Show(TPaletteBar& bar, HWND page) {
+template <class Bar>
+void Show(Bar& bar, HWND page, bool vertical) {
   bar.CommandTarget = page;
   bar.OnShow = true;
-  bar.LayoutGadgets();
+  const int thick = bar.LayoutGadgets();
+  // The frame gives the bar its length along its edge.
+  bar.SetWindowPos(nullptr, 0, 0, vertical ? thick : 1, vertical ? 1 : thick, SWP_NOMOVE | SWP_NOZORDER);
   bar.ShowWindow(SW_SHOW);
   ::InvalidateRect(bar.GetHandle(), nullptr, FALSE);
 }
 
-// The frame lays its client window out over the whole client area when it
-// changes size; the bars take their room back afterwards.
-class TFrameWatch : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-      QTimer::singleShot(0, this, [] { LayoutPageBars(); });
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-void WatchFrame(TFrameWindow& frame) {
-  static QPointer<TFrameWatch> watch;
-  static QPointer<QObject> watched;
-  QWidget* widget = frame.Widget();
-  if (!widget || watched == widget) return;
-  if (watch && watched) watched->removeEventFilter(watch);
-  if (!watch) watch = new TFrameWatch(qApp);
-  widget->installEventFilter(watch);
-  watched = widget;
+template <class Bar>
+void Hide(Bar* bar) {
+  if (!Alive(bar)) return;
+  bar->Clear();
+  bar->OnShow = false;
+  bar->ShowWindow(SW_HIDE);
 }
 
 }  // namespace
@@ -428,43 +500,7 @@ void WatchFrame(TFrameWindow& frame) {
 void LayoutPageBars() {
   TControlBarTable& t = ControlBars();
   if (!t.Frame || !::IsWindow(t.FrameHandle)) return;
-  TFrameWindow* frame = t.Frame;
-  TRect room = frame->GetClientAreaRect();
-  auto place = [&](TPaletteBar* bar, TDockEdge edge) {
-    if (!Alive(bar) || !bar->OnShow) return;
-    const int thick = bar->Thickness();
-    TRect r;
-    switch (edge) {
-      case TDockEdge::Top:
-        r = TRect(room.left, room.top, room.right, room.top + thick);
-        room.top += thick;
-        break;
-      case TDockEdge::Bottom:
-        r = TRect(room.left, room.bottom - thick, room.right, room.bottom);
-        room.bottom -= thick;
-        break;
-      case TDockEdge::Left:
-        r = TRect(room.left, room.top, room.left + thick, room.bottom);
-        room.left += thick;
-        break;
-      case TDockEdge::Right:
-        r = TRect(room.right - thick, room.top, room.right, room.bottom);
-        room.right -= thick;
-        break;
-    }
-    ::MoveWindow(bar->GetHandle(), r.left, r.top, r.Width(), r.Height(), TRUE);
-  };
-  place(t.StatusLine, TDockEdge::Bottom);
-  for (int i = 0; i < TObjectManager::kPaletteCount; ++i) place(t.Palettes[static_cast<std::size_t>(i)], PaletteEdge(i));
-  TWindow* page = frame->GetClientWindow();
-  if (page && page->GetHandle() && room.Width() > 0 && room.Height() > 0) {
-    TRect now;
-    ::GetWindowRect(page->GetHandle(), &now);
-    TPoint corner(now.left, now.top);
-    ::ScreenToClient(frame->GetHandle(), &corner);
-    if (corner.x != room.left || corner.y != room.top || now.Width() != room.Width() || now.Height() != room.Height())
-      ::MoveWindow(page->GetHandle(), room.left, room.top, room.Width(), room.Height(), TRUE);
-  }
+  t.Frame->LayoutClient();
 }
 
 void BuildPageControlBars(TObjectManager& manager, TFrameWindow* frame, bool anyActive) {
@@ -475,43 +511,44 @@ void BuildPageControlBars(TObjectManager& manager, TFrameWindow* frame, bool any
     t = TControlBarTable{};
     t.Frame = frame;
     t.FrameHandle = handle;
+    ResetPaletteBarTable();
   }
-  auto hide = [](TPaletteBar* bar) {
-    if (!Alive(bar)) return;
-    bar->Clear();
-    bar->OnShow = false;
-    bar->ShowWindow(SW_HIDE);
-  };
-  for (TPaletteBar* bar : t.Palettes) hide(bar);
-  hide(t.StatusLine);
+  for (TPaletteBar* bar : t.Palettes) Hide(bar);
+  Hide(t.StatusLine);
   g_buttonTextShown = false;
   if (!frame || !frame->GetHandle()) return;
-  WatchFrame(*frame);
   TWindow* page = frame->GetClientWindow();
   HWND target = page ? page->GetHandle() : nullptr;
-  if (anyActive) {
-    TToolPalButtonInfoManager& status = manager.Palettes[TObjectManager::kStatusLine];
-    if (status.Active)
-      if (TPaletteBar* bar = BarFor(frame, t.StatusLine, false, true)) {
-        FillBar(*bar, status, manager, false);
-        Show(*bar, target);
-      }
-    for (int i = 0; i < TObjectManager::kPaletteCount; ++i) {
-      TToolPalButtonInfoManager& record = manager.Palettes[static_cast<std::size_t>(i)];
-      if (!record.Active) continue;
-      const TDockEdge edge = PaletteEdge(i);
-      const bool vertical = edge == TDockEdge::Left || edge == TDockEdge::Right;
-      if (TPaletteBar* bar = BarFor(frame, t.Palettes[static_cast<std::size_t>(i)], vertical, false)) {
-        FillBar(*bar, record, manager, vertical);
-        Show(*bar, target);
-      }
-    }
+  TToolPalButtonInfoManager& status = manager.Palettes[TObjectManager::kStatusLine];
+  const bool statusActive = anyActive && status.Active;
+  auto active = [&](int i) { return anyActive && manager.Palettes[static_cast<std::size_t>(i)].Active; };
+  // The bars the page needs, new ones docked on the frame.
+  if (statusActive) BarFor(frame, t.StatusLine, false, true);
+  for (int i = 0; i < TObjectManager::kPaletteCount; ++i)
+    if (active(i)) BarFor(frame, t.Palettes[static_cast<std::size_t>(i)], PaletteVertical(i), false);
+  if (auto* decorated = dynamic_cast<TDecoratedFrame*>(frame))
+    for (std::size_t h = 0; h < PaletteBars.Harbors.size(); ++h) PaletteBars.Harbors[h] = &decorated->Harbor(h);
+  PaletteBars.StatusBar = Alive(t.StatusLine) ? t.StatusLine : nullptr;
+  for (int i = 0; i < TObjectManager::kPaletteCount; ++i) {
+    TPaletteBar* bar = t.Palettes[static_cast<std::size_t>(i)];
+    PaletteBars.Bars[static_cast<std::size_t>(i)] = Alive(bar) ? bar : nullptr;
+  }
+  manager.DockToolPalettes();
+  if (statusActive && Alive(t.StatusLine)) {
+    FillBar(*t.StatusLine, status, manager, false);
+    Show(*t.StatusLine, target, false);
+  }
+  for (int i = 0; i < TObjectManager::kPaletteCount; ++i) {
+    TPaletteBar* bar = t.Palettes[static_cast<std::size_t>(i)];
+    if (!active(i) || !Alive(bar)) continue;
+    FillBar(*bar, manager.Palettes[static_cast<std::size_t>(i)], manager, PaletteVertical(i));
+    Show(*bar, target, PaletteVertical(i));
   }
   LayoutPageBars();
 }
 
 bool SetStatusLineText(const std::string& text) {
-  TPaletteBar* status = ControlBars().StatusLine;
+  TStatusLineBar* status = ControlBars().StatusLine;
   if (!Alive(status) || !status->OnShow) return false;
   status->SetText(text);
   return true;

@@ -34,6 +34,13 @@ struct TPlayback::Impl {
   QSize videoSize;
   long long endMs = -1;
   bool rangeEnded = false;
+  // A seek the player has not reported a position after yet. A pause that
+  // comes before it reports the position from before the seek and stays
+  // there, so the pause seeks again.
+  long long seekTarget = -1;
+  // Inside our own setPosition or pause: what they report is no news of
+  // the seek.
+  bool ownCall = false;
 
   Impl(TPlayback& o, QWidget* h) : owner(o), host(h) {
     player.setAudioOutput(&audio);
@@ -63,10 +70,13 @@ struct TPlayback::Impl {
       if (slider) slider->setRange(0, static_cast<int>(d));
     });
     QObject::connect(&player, &QMediaPlayer::positionChanged, [this](qint64 p) {
+      if (!ownCall) seekTarget = -1;
       if (slider && !slider->isSliderDown()) slider->setValue(static_cast<int>(p));
       if (endMs >= 0 && p >= endMs && player.playbackState() == QMediaPlayer::PlayingState) {
-        player.pause();
+        // Cleared first: pause() reports the position again from inside,
+        // which would end the range a second time.
         endMs = -1;
+        player.pause();
         Ended();
       }
     });
@@ -160,6 +170,7 @@ bool TPlayback::Open(const std::string& path) {
 }
 
 void TPlayback::Close() {
+  d_->seekTarget = -1;
   d_->player.stop();
   d_->player.setSource(QUrl());
   d_->open = false;
@@ -184,7 +195,10 @@ long long TPlayback::Position() const { return d_->open ? d_->player.position() 
 
 void TPlayback::SetPosition(long long ms) {
   if (!d_->open) return;
-  d_->player.setPosition(std::clamp<long long>(ms, 0, std::max<long long>(0, d_->player.duration())));
+  d_->seekTarget = std::clamp<long long>(ms, 0, std::max<long long>(0, d_->player.duration()));
+  d_->ownCall = true;
+  d_->player.setPosition(d_->seekTarget);
+  d_->ownCall = false;
 }
 
 void TPlayback::Play(long long endMs) {
@@ -195,7 +209,12 @@ void TPlayback::Play(long long endMs) {
 }
 
 void TPlayback::Pause() {
-  if (d_->open) d_->player.pause();
+  if (!d_->open) return;
+  const long long target = d_->seekTarget;
+  d_->ownCall = true;
+  d_->player.pause();
+  if (target >= 0) d_->player.setPosition(target);
+  d_->ownCall = false;
 }
 
 bool TPlayback::IsPlaying() const { return d_->player.playbackState() == QMediaPlayer::PlayingState; }

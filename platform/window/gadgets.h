@@ -66,7 +66,7 @@ class TGadgetWindow : public TWindow {
   TGadget* GadgetAt(std::size_t i) const { return i < gadgets_.size() ? gadgets_[i].get() : nullptr; }
   TGadget* GadgetWithId(int id) const;
   // Places the gadgets side by side.
-  void LayoutSession();
+  virtual void LayoutSession();
 
   void SetupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;

@@ -12,6 +12,8 @@
 #include "book/control_bars.h"
 #include "book/object_element.h"
 #include "book/object_window.h"
+#include "book/presentation_services.h"
+#include "platform/window/decorated_frame.h"
 #include "platform/window/menus.h"
 #include "platform/window/user.h"
 #include "tests/book/presentation_fixture.h"
@@ -425,6 +427,72 @@ TEST_F(InputRoutingTest, TheStatusLinesMessageFieldFitsItsText) {
   EXPECT_TRUE(bare.Create());
 }
 
+TEST_F(InputRoutingTest, ThePalettesDockOnceIntoTheirHarborsAndTheStatusLineAtTheBottom) {
+  auto* frame = dynamic_cast<TDecoratedFrame*>(frame_.get());
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_SHOW);
+  auto bar = [&](int thickness) {
+    auto b = std::make_unique<TDockableControlBar2>(frame);
+    b->Attr.W = b->Attr.H = thickness;
+    b->Insert(new TPaletteGadget(1));
+    b->Insert(new TSeparatorGadget2(6));
+    EXPECT_TRUE(b->Create());
+    return b;
+  };
+  // Palette 1 in the first harbor at the top, 6 in the second at the left.
+  auto top = bar(24), left = bar(30);
+  TStatusBar2 status(frame);
+  status.Attr.H = 20;
+  status.Insert(new TPaletteGadget(2));
+  ASSERT_TRUE(status.Create());
+  PaletteBars.Harbors = {&frame->Harbor(0), &frame->Harbor(1), &frame->Harbor(2)};
+  PaletteBars.Bars[0] = top.get();
+  PaletteBars.Bars[5] = left.get();
+  PaletteBars.StatusBar = &status;
+
+  DesignMode = 1;
+  manager_->DockToolPalettes();
+  DesignMode = 0;
+  EXPECT_FALSE(frame->Harbor(0).Holds(*top));
+  EXPECT_EQ(top->GadgetCount(), 2u);
+
+  manager_->DockToolPalettes();
+  EXPECT_EQ(top->GadgetCount(), 0u);
+  EXPECT_EQ(left->GadgetCount(), 0u);
+  // The status line keeps its message field only.
+  ASSERT_EQ(status.GadgetCount(), 1u);
+  EXPECT_EQ(status.GadgetAt(0), status.MessageGadget());
+  EXPECT_TRUE(frame->Harbor(0).Holds(*top));
+  EXPECT_TRUE(frame->Harbor(1).Holds(*left));
+  EXPECT_FALSE(frame->Harbor(0).Holds(*left));
+
+  // Shown, the bars take their room off the page window.
+  for (TWindow* b : {static_cast<TWindow*>(top.get()), static_cast<TWindow*>(left.get()),
+                     static_cast<TWindow*>(&status)})
+    b->ShowWindow(SW_SHOW);
+  frame->LayoutClient();
+  const TRect client = frame->GetClientRect();
+  auto inFrame = [&](TWindow& w) {
+    TRect r = w.GetWindowRect();
+    TPoint corner(r.left, r.top);
+    ::ScreenToClient(frame->GetHandle(), &corner);
+    return TRect(corner.x, corner.y, corner.x + r.Width(), corner.y + r.Height());
+  };
+  EXPECT_EQ(inFrame(status), TRect(0, client.bottom - 20, client.right, client.bottom));
+  EXPECT_EQ(inFrame(*top), TRect(0, 0, client.right, 24));
+  EXPECT_EQ(inFrame(*left), TRect(0, 24, 30, client.bottom - 20));
+  EXPECT_EQ(inFrame(*page_), TRect(30, 24, client.right, client.bottom - 20));
+
+  // Docked once: a bar hidden for a page stays where it is.
+  top->ShowWindow(SW_HIDE);
+  manager_->DockToolPalettes();
+  EXPECT_TRUE(frame->Harbor(0).Holds(*top));
+  EXPECT_EQ(inFrame(*page_).top, 0);
+  ResetPaletteBarTable();
+  EXPECT_EQ(PaletteBars.Harbors[0], nullptr);
+  EXPECT_EQ(PaletteBars.Value, 0x7FFFFFFE);
+}
+
 TEST_F(InputRoutingTest, ThePagesFileReferencesComeFromTheEffectiveOptions) {
   std::string file = "alt";
   book_->Options.Background.Kind = TBackground::kColour;
@@ -451,6 +519,58 @@ TEST_F(InputRoutingTest, ThePagesFileReferencesComeFromTheEffectiveOptions) {
   manager_->HasOwnOptions = 1;
   EXPECT_EQ(manager_->GetOutlineFileRef(file), 0u);
   manager_->HasOwnOptions = 0;
+}
+
+TEST_F(InputRoutingTest, AKindsFileReferenceResolvesAsThatKindDoes) {
+  // A placeholder shows whether the book's resolver saw the name.
+  const std::string stored = "<TEMPDIR>bild.bmp";
+  std::string resolved = stored;
+  book_->ResolvePath(resolved, -1, false);
+  ASSERT_NE(resolved, stored);
+  const std::string page = "C:\\<TEMPDIR>seite.htm";
+  std::string pageResolved = page;
+  book_->ResolvePath(pageResolved, -1, false);
+  ASSERT_NE(pageResolved, page);
+
+  const TLinkedPlainTextReader previous = SetLinkedPlainTextReader(nullptr);
+  struct Case {
+    std::int16_t type;
+    std::string path;
+    bool result;
+    std::string after;
+  };
+  const Case cases[] = {
+      {0, stored, true, stored},          {5, stored, true, stored},           {16, stored, true, stored},
+      {1, stored, true, resolved},        {4, stored, true, resolved},         {10, stored, true, resolved},
+      {17, stored, true, resolved},       {18, "http://h/<TEMPDIR>", true, "http://h/<TEMPDIR>"},
+      {21, stored, true, stored},         {18, page, true, pageResolved},      {21, page, true, pageResolved},
+      {19, stored, false, stored},        {20, stored, false, stored},         {22, stored, false, stored},
+      {8, stored, false, stored},  // no document reader installed
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    std::int32_t a = 7, b = 7;
+    EXPECT_EQ(ResolveFileRefForType(c.type, path, a, b), c.result) << c.type << " " << c.path;
+    EXPECT_EQ(path, c.after) << c.type << " " << c.path;
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+  }
+
+  // The document kinds go to the installed reader.
+  static std::string seen;
+  SetLinkedPlainTextReader([](std::string& path, std::int32_t&, std::int32_t&) {
+    seen = path;
+    path = "Klartext";
+    return true;
+  });
+  for (std::int16_t type : {8, 15}) {
+    std::string path = stored;
+    std::int32_t a = 0, b = 0;
+    EXPECT_TRUE(ResolveFileRefForType(type, path, a, b));
+    EXPECT_EQ(seen, stored);
+    EXPECT_EQ(path, "Klartext");
+  }
+  SetLinkedPlainTextReader(previous);
 }
 
 TEST_F(InputRoutingTest, ContextMenusOpenAtTheClickOnAScrolledPage) {

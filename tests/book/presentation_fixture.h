@@ -15,7 +15,7 @@
 #include "book/book_struct.h"
 #include "book/object_manager.h"
 #include "book/object_window.h"
-#include "platform/window/frame_window.h"
+#include "platform/window/decorated_frame.h"
 #include "book/password_sessions.h"
 #include "platform/window/dialog_answers.h"
 #include "platform/window/mm_timer.h"
@@ -83,7 +83,7 @@ class PresentedBook : public ::testing::Test {
     ASSERT_TRUE(WriteBookFile(path_, Plan()));
     // The page window as the client of a frame, as the program has it.
     page_ = new TObjectWindow(nullptr, path_.c_str());
-    frame_ = std::make_unique<TFrameWindow>(nullptr, "Rahmen", page_);
+    frame_ = std::make_unique<TDecoratedFrame>(nullptr, "Rahmen", page_);
     frame_->Attr.X = frame_->Attr.Y = 0;
     frame_->Attr.W = 640;
     frame_->Attr.H = 480;

@@ -148,7 +148,7 @@ TEST_F(PageBarsTest, AHotKeyRunsItsEntryOncePerPress) {
 
 TEST_F(PageBarsTest, APaletteButtonRunsItsActionAndShowsItsStatusText) {
   TPaletteBar* palette = ControlBars().Palettes[0];
-  TPaletteBar* status = ControlBars().StatusLine;
+  TStatusLineBar* status = ControlBars().StatusLine;
   ASSERT_NE(palette, nullptr);
   ASSERT_NE(status, nullptr);
   EXPECT_TRUE(IsWindowVisible(palette->GetHandle()));

@@ -60,6 +60,53 @@ TEST(MenusInTheProgram, ThePagesBarsStandAroundItsPage) {
   EXPECT_EQ(picture.pixel(x, picture.height() - 2), kBarFace);
 }
 
+// Palettes 1-4 dock into the frame's first harbor at the top, left, right
+// and bottom, 5-8 into the second: palettes 2 and 6 stand side by side at
+// the left of the page, palette 3 alone at the right.
+TEST(MenusInTheProgram, ThePalettesDockIntoTheFramesHarbors) {
+  testsupport::TempDir dir;
+  presenttest::TBookPlan plan;
+  plan.pages = 1;
+  plan.fillPage = [](int, TBookWriter& w) {
+    TObjectManager& m = w.Objects();
+    m.PageBackground.Kind = TBackground::kColour;
+    m.PageBackground.Colour1 = 0xD25A28;
+    m.PageBackground.BuildBrush();
+    for (int palette : {0, 1, 2, 3, 5}) {
+      m.Palettes[static_cast<std::size_t>(palette)].Active = 1;
+      m.Palettes[static_cast<std::size_t>(palette)].Buttons.push_back(std::make_unique<TToolPalButtonInfo>());
+    }
+    m.Palettes[TObjectManager::kStatusLine].Active = 1;
+  };
+  ASSERT_TRUE(presenttest::WriteBookFile(dir.Win("buch.zrt"), plan));
+  const std::string shot = (dir.Path() / "bild.png").string();
+  const std::string command = "ZAV_SCREENSHOT='" + shot + "' '" + ZAV_TEST_BIN_DIR + "/zavrun32' '" +
+                              dir.Win("buch.zrt") + "' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const QImage picture(QString::fromStdString(shot));
+  ASSERT_FALSE(picture.isNull());
+  const int y = picture.height() / 2;
+  int left = 0;
+  while (left < picture.width() && picture.pixel(left, y) == kBarFace) ++left;
+  int right = 0;
+  while (right < picture.width() && picture.pixel(picture.width() - 1 - right, y) == kBarFace) ++right;
+  ASSERT_GT(right, 4);
+  EXPECT_EQ(left, 2 * right);
+  EXPECT_EQ(picture.pixel(left, y), kPageColour);
+  EXPECT_EQ(picture.pixel(picture.width() - 1 - right, y), kPageColour);
+  // Above and below the page: the top palette, the bottom one and the status line.
+  const int x = picture.width() / 2;
+  int top = 0;
+  while (top < picture.height() && picture.pixel(x, top) != kPageColour) ++top;
+  EXPECT_EQ(picture.pixel(x, top - 2), kBarFace);
+  int bottom = picture.height() - 1;
+  while (bottom > 0 && picture.pixel(x, bottom) != kPageColour) --bottom;
+  EXPECT_GE(picture.height() - 1 - bottom, 2 * right);
+  for (int row = bottom + 1; row < picture.height(); ++row) EXPECT_NE(picture.pixel(x, row), kPageColour) << row;
+}
+
 // The real posting, with the runs taken off the queue.
 class TQueuedActions : public TBookActionServices {
  public:

@@ -90,14 +90,14 @@ TEST_F(MediapaneTest, PlayModesSeekPauseAndStop) {
   EXPECT_EQ(Ends(), 0);
 }
 
-// On a loaded machine the pipeline at times never starts after the seek
-// to the range's start, so no end comes at all; left out until that is
-// understood.
-TEST_F(MediapaneTest, DISABLED_PlayingToTheEndOrToARangeEndPostsTheEndOnce) {
+TEST_F(MediapaneTest, PlayingToTheEndOrToARangeEndPostsTheEndOnce) {
   ASSERT_TRUE(Open(Clips::Get().wav));
-  // A range stops at its end.
+  // A range stops at its end, and says so once: the pause at the range's
+  // end reports the position again.
   mp_->PlayBackMPMovie(player_, 0, 0.2, 0.5);
-  ASSERT_TRUE(WaitFor([&] { return Ends() == 1; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Ends() >= 1; }, 10000));
+  mediatest::Spin(200);
+  ASSERT_EQ(Ends(), 1);
   // Well short of the 1.2 s clip's end, even when a busy machine is late
   // to see the range end.
   EXPECT_NEAR(Pos(), 0.5, 0.3);
@@ -105,7 +105,7 @@ TEST_F(MediapaneTest, DISABLED_PlayingToTheEndOrToARangeEndPostsTheEndOnce) {
   EXPECT_EQ(target_.Of(1037)[0].lParam, 0);
   // End -1.0 plays on to the duration.
   mp_->PlayBackMPMovie(player_, 0, 0.6, -1.0);
-  ASSERT_TRUE(WaitFor([&] { return Ends() == 2; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return Ends() >= 2; }, 10000));
   EXPECT_NEAR(Pos(), mp_->GetMPMovieDuration(player_), 0.15);
   mediatest::Spin(200);
   EXPECT_EQ(Ends(), 2);
