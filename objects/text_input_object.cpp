@@ -451,6 +451,10 @@ void TTextInputObject::EvChar(UINT character, UINT repeatCount, UINT flags) {
   if ((docFlags & TTextDocData::DocFlagSingleLine) && character == '\r') character = '\t';
   if (EditGetsKey(character, true)) DefWindowProc(WM_CHAR, character, MAKELPARAM(repeatCount, flags));
   if (character == '\t') return;
+  // A typed character has reached the page as its key already; passed on
+  // again its code would read as another key ('p' is F1, '!' Page Up) and
+  // could end the presentation or leave the page while the user types.
+  if (character >= 0x20) return;
   if (TObjectManager* m = Manager()) m->KeyDown(character, repeatCount, flags);
 }
 

@@ -5,6 +5,8 @@
 // calendar button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -381,6 +383,19 @@ TEST_F(InputObjects, ReturnInAOneLineFieldActsAsTabAndInsertsNothing) {
   EXPECT_EQ(Input(kText).GetWindowText(), "ab\r\n");
   // The page hears of the key and of its character.
   EXPECT_EQ(page.Keys, (std::vector<UINT>{VK_RETURN, '\r'}));
+  KeyFocusObject = nullptr;
+}
+
+TEST_F(InputObjects, TypedCharactersReachThePageAsTheirKeysOnly) {
+  auto owned = std::make_unique<TKeyRecorder>();
+  TKeyRecorder& page = *owned;
+  book_->ObjectManager()->Objects.push_back(std::move(owned));
+  KeyFocusObject = &page;
+  // 'p' and '{' share their codes with F1 and F12, '!' with Page Up.
+  Type(Input(kText), "p{!");
+  EXPECT_EQ(Input(kText).GetWindowText(), "p{!");
+  for (UINT key : {UINT(VK_F1), UINT(0x7B) /* F12 */, UINT(VK_PRIOR)}) EXPECT_EQ(std::count(page.Keys.begin(), page.Keys.end(), key), 0) << key;
+  EXPECT_NE(std::count(page.Keys.begin(), page.Keys.end(), UINT('P')), 0);
   KeyFocusObject = nullptr;
 }
 
