@@ -12,6 +12,7 @@
 #include "book/application.h"
 #include "book/path_resolver.h"
 #include "book/program_title.h"
+#include "book/web_library.h"
 #include "objects/register_objects.h"
 #include "pictures/page_services.h"
 #include "pictures/picture_registration.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
   RegisterInstallServices();
   RegisterMenuServices();
   InstallBookPathResolver();
+  // Before the application object, so that the web engine starts with it.
+  LoadWebLibrary();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.
