@@ -32,6 +32,7 @@
 #include "book/book_writer.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/ie_object.h"
 #include "objects/list_item_data.h"
 #include "objects/picture_object.h"
 #include "book/menu_records.h"
@@ -429,8 +430,38 @@ void FillMediaPage(TBookWriter& w, const DemoAssets&) {
   AddTitle(w, "Klang und Video", "Ein Klang, ein Video und eine Steuerleiste.");
 }
 
-void FillWebPage(TBookWriter& w, const DemoAssets&) {
+// A small web page next to the book, with a link to a second one.
+bool WriteWebPages(const fs::path& folder) {
+  const char* pages[][2] = {
+      {"demo_seite.html",
+       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+       "<body style=\"margin:12px;font-family:sans-serif;background:#fff6d8;color:#402010\">"
+       "<h2>Ein HTML-Fenster</h2><p>Diese Seite zeigt der eingebaute Browser.</p>"
+       "<p><a href=\"demo_seite2.html\">Zur zweiten Seite</a></p></body></html>"},
+      {"demo_seite2.html",
+       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+       "<body style=\"margin:12px;font-family:sans-serif;background:#d8f0ff;color:#102040\">"
+       "<h2>Die zweite Seite</h2><p><a href=\"demo_seite.html\">Zur\u00fcck</a></p></body></html>"},
+  };
+  for (const auto& page : pages) {
+    std::FILE* out = std::fopen((folder / page[0]).c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fputs(page[1], out) >= 0;
+    if (std::fclose(out) != 0 || !ok) return false;
+  }
+  return true;
+}
+
+void FillWebPage(TBookWriter& w, const DemoAssets& assets) {
   AddTitle(w, "HTML und Flash", "Ein HTML-Fenster und ein Flash-Film.");
+  const fs::path folder = assets.TilePicture.parent_path();
+  if (!WriteWebPages(folder)) return;
+  TObjectInfo html;
+  html.Set(TIEData::kType, NextId(w), -1, nullptr);
+  html.Placement.Rect = TRect(24, 116, 344, 400);
+  auto data = std::make_unique<TIEData>();
+  data->Address = platform::ToWindowsPath((folder / "demo_seite.html").string());
+  w.AddObject(html, std::move(data));
 }
 
 std::vector<DemoPage> DemoPages() {
