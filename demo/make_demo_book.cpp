@@ -32,6 +32,7 @@
 #include "book/book_writer.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/flash_object.h"
 #include "objects/ie_object.h"
 #include "objects/list_item_data.h"
 #include "objects/picture_object.h"
@@ -452,6 +453,16 @@ bool WriteWebPages(const fs::path& folder) {
   return true;
 }
 
+// A Flash movie of twelve frames, byte for byte: a blue background and a
+// red rectangle.
+constexpr unsigned char kDemoMovie[] = {
+    0x46, 0x57, 0x53, 0x08, 0x60, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x00, 0x5d, 0xc0, 0x00,
+    0x0c, 0x0c, 0x00, 0x43, 0x02, 0x00, 0x00, 0xff, 0xa3, 0x00, 0x01, 0x00, 0x80, 0x0c, 0x80, 0x4b, 0x00, 0x0c,
+    0x80, 0x3e, 0x80, 0x01, 0x00, 0xff, 0x00, 0x00, 0x00, 0x10, 0x15, 0xc0, 0xc8, 0x03, 0x21, 0xf0, 0x1f, 0x43,
+    0xc4, 0x64, 0x0f, 0x0e, 0x0c, 0x3c, 0x79, 0xc0, 0x00, 0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00, 0x40, 0x00,
+    0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00,
+    0x40, 0x00, 0x40, 0x00, 0x00, 0x00};
+
 void FillWebPage(TBookWriter& w, const DemoAssets& assets) {
   AddTitle(w, "HTML und Flash", "Ein HTML-Fenster und ein Flash-Film.");
   const fs::path folder = assets.TilePicture.parent_path();
@@ -462,6 +473,20 @@ void FillWebPage(TBookWriter& w, const DemoAssets& assets) {
   auto data = std::make_unique<TIEData>();
   data->Address = platform::ToWindowsPath((folder / "demo_seite.html").string());
   w.AddObject(html, std::move(data));
+
+  const fs::path movie = folder / "demo_film.swf";
+  std::FILE* out = std::fopen(movie.c_str(), "wb");
+  if (!out) return;
+  const bool written = std::fwrite(kDemoMovie, 1, sizeof kDemoMovie, out) == sizeof kDemoMovie;
+  if (std::fclose(out) != 0 || !written) return;
+  TObjectInfo flash;
+  flash.Set(TFlashPlayerData::kType, NextId(w), -1, nullptr);
+  flash.Placement.Rect = TRect(376, 116, 616, 296);
+  flash.Property.Flags |= TFlashPlayer::kAutostartProperty;
+  auto film = std::make_unique<TFlashPlayerData>();
+  film->Movie = platform::ToWindowsPath(movie.string());
+  film->Flags |= TFlashPlayerData::kLoop;
+  w.AddObject(flash, std::move(film));
 }
 
 std::vector<DemoPage> DemoPages() {

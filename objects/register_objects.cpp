@@ -3,6 +3,7 @@
 #include "book/object_factory.h"
 #include "objects/bitmap_container.h"
 #include "objects/button_object.h"
+#include "objects/flash_object.h"
 #include "objects/ie_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
@@ -23,4 +24,5 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TTextDocData::kDocumentType, CreateTextDocObject, CreateTextDocData);
   RegisterObjectKind(TTextDocData::kTransparentType, CreateTranspTextDocObject, CreateTextDocData);
   RegisterObjectKind(TIEData::kType, CreateIEObject, CreateIEData);
+  RegisterObjectKind(TFlashPlayerData::kType, CreateFlashPlayer, CreateFlashPlayerData);
 }

@@ -1,6 +1,7 @@
 #include "players/webpane/web_engine_setup.h"
 
 #include <QCoreApplication>
+#include <QWebEngineUrlScheme>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,13 @@ void PrepareWebEngine(const char* who) {
   // The engine shares its GL context with the application's, which it
   // must be told before the application object exists.
   if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (QWebEngineUrlScheme::schemeByName(kFlashScheme).name().isEmpty()) {
+    QWebEngineUrlScheme scheme(kFlashScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(scheme);
+  }
   if (geteuid() != 0) return;
   const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX") || (flags && std::strstr(flags, "--no-sandbox"))) return;

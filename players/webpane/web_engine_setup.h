@@ -5,6 +5,11 @@
 
 namespace webhost {
 
+// The scheme of the Flash plug-in's pages and files: the engine refuses
+// WebAssembly from file addresses. Schemes can be entered only before the
+// engine's first object, so whichever plug-in is loaded first enters it.
+constexpr const char* kFlashScheme = "zavflash";
+
 // Call before the first web view is made (the plug-ins do it when they
 // are loaded). `who` names the plug-in in the notice.
 void PrepareWebEngine(const char* who);

@@ -172,7 +172,6 @@ TEST(FlashBinding, AMissingLibraryIsLookedForAgainAtTheNextUse) {
   EXPECT_FALSE(flash.Load());
   EXPECT_EQ(flash.CreateFlashpane, nullptr);
   const fs::path built = fs::path(ZAV_TEST_BIN_DIR) / "flashpane.so";
-  if (!fs::exists(built)) GTEST_SKIP() << "no flash plug-in built";
   fs::copy_file(built, dir.Path() / "flashpane.so");
   ASSERT_TRUE(flash.Load());
   std::vector<bool> bound = {
