@@ -79,6 +79,16 @@ void ScheduleScreenshot(const std::string& file) {
 
 }  // namespace
 
+// The web engine frees some of its objects through a base class of another
+// size; in the sanitizer build that is not to end the program.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+// It also keeps its one-time set-up to the end of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore\nleak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
   const TBaseLibraryScope baseLibrary;
   for (int i = 1; i < argc; ++i) {

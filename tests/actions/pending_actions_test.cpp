@@ -41,9 +41,9 @@ class PendingActionsTest : public ActionsBook {
       } else if (index == 1) {
         // Page actions keep their slots: a waiting action may come first
         // with the longest delay.
-        start[0] = Action(60, 300, 1);
-        start[2] = Action(61);
-        start[3] = Action(62);
+        start[0] = Action(95, 300, 1);
+        start[2] = Action(96);
+        start[3] = Action(97);
       } else if (index == 2) {
         start[0] = Repeating(70, 500);
       }
@@ -133,13 +133,13 @@ TEST_F(PendingActionsTest, AWaitingActionHoldsOnlyItsImmediateSuccessorUntilItHa
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, false, -1, false, nullptr));
   // The empty slot takes no key.
-  ASSERT_EQ(Queue(), (std::vector<Entry>{{k, -1, k + 1, 60}, {k + 1, k, k + 2, 61}, {k + 2, k + 1, -1, 62}}));
+  ASSERT_EQ(Queue(), (std::vector<Entry>{{k, -1, k + 1, 95}, {k + 1, k, k + 2, 96}, {k + 2, k + 1, -1, 97}}));
   Run(290);
-  // 61 waits for 60; 62 follows 61, whose wait byte is clear.
-  EXPECT_EQ(actions_.TracedKinds(), std::vector<int>{62});
+  // 96 waits for 95; 97 follows 96, whose wait byte is clear.
+  EXPECT_EQ(actions_.TracedKinds(), std::vector<int>{97});
   EXPECT_EQ(Keys(), (std::vector<std::int32_t>{k, k + 1}));
   Run(20);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{62, 60, 61}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{97, 95, 96}));
   EXPECT_TRUE(Queue().empty());
 }
 
@@ -195,12 +195,12 @@ TEST_F(PendingActionsTest, APageChangeDropsThePendingActionsAndQueuesTheOldPages
   const std::int32_t k = PendingActionQueue->PeekKey();
   ASSERT_TRUE(book_->GotoPage(1, true, -1, true, nullptr));
   EXPECT_EQ(Queue(), (std::vector<Entry>{{k, -1, -1, 50},
-                                         {k + 1, -1, k + 2, 60},
-                                         {k + 2, k + 1, k + 3, 61},
-                                         {k + 3, k + 2, -1, 62}}));
+                                         {k + 1, -1, k + 2, 95},
+                                         {k + 2, k + 1, k + 3, 96},
+                                         {k + 3, k + 2, -1, 97}}));
   Run(400);
   // Nothing of the click runs on the new page.
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 60, 61}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 97, 95, 96}));
 
   // A change that is no normal one plays no leave actions.
   ASSERT_TRUE(book_->GotoPage(0, false, -1, true, nullptr));
@@ -230,14 +230,14 @@ TEST_F(PendingActionsTest, APageJumpCarriesTheRestOfItsChainToTheNewPageUnderThe
   EXPECT_EQ(Queue(), (std::vector<Entry>{{keys[1], keys[0], keys[2], 42},
                                          {keys[2], keys[1], -1, 43},
                                          {k, -1, -1, 50},
-                                         {k + 1, -1, k + 2, 60},
-                                         {k + 2, k + 1, k + 3, 61},
-                                         {k + 3, k + 2, -1, 62}}));
+                                         {k + 1, -1, k + 2, 95},
+                                         {k + 2, k + 1, k + 3, 96},
+                                         {k + 3, k + 2, -1, 97}}));
   // Their delays count from the new page on.
   Run(90);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 97}));
   Run(20);
-  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 62, 42, 43}));
+  EXPECT_EQ(actions_.TracedKinds(), (std::vector<int>{50, 97, 42, 43}));
 }
 
 TEST_F(PendingActionsTest, OnlyAPageJumpWithASuccessorHasAChainRest) {

@@ -18,6 +18,12 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
          "leak:libGLX\n";
 }
 
+// The web engine frees some of its objects through a base class of another
+// size; not ours to fix.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+
 #include <typeinfo>
 
 #include "platform/window/printer.h"

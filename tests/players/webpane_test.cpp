@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "book/flash_library.h"
@@ -131,10 +132,12 @@ TEST_F(WebpaneTest, AViewShowsItsPageHidesInsideItsWindowAndZoomsInFiveSteps) {
 
   // Smallest to largest.
   std::vector<double> factors;
-  for (auto step : {&TIE_Dll_Loader::ViewFontsSmallest, &TIE_Dll_Loader::ViewFontsSmall,
-                    &TIE_Dll_Loader::ViewFontsMedium, &TIE_Dll_Loader::ViewFontsLarge,
-                    &TIE_Dll_Loader::ViewFontsLargest}) {
-    ASSERT_TRUE((web_->*step)(id));
+  const std::vector<std::function<bool()>> steps = {
+      [&] { return web_->ViewFontsSmallest(id); }, [&] { return web_->ViewFontsSmall(id); },
+      [&] { return web_->ViewFontsMedium(id); }, [&] { return web_->ViewFontsLarge(id); },
+      [&] { return web_->ViewFontsLargest(id); }};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(step());
     factors.push_back(view->zoomFactor());
   }
   EXPECT_DOUBLE_EQ(factors[2], 1.0);
