@@ -7,6 +7,7 @@
 #include "actions/action_kinds.h"
 #include "actions/database_actions.h"
 #include "actions/file_actions.h"
+#include "actions/html_actions.h"
 #include "actions/install_actions.h"
 #include "actions/object_actions.h"
 #include "actions/online_actions.h"
@@ -97,18 +98,18 @@ const TKindHandler kKindHandlers[] = {
     {57, kNotYet},
     {58, kNotYet},
     // HTML windows
-    {59, kNotYet},
-    {60, kNotYet},
-    {61, kNotYet},
-    {62, kNotYet},
-    {63, kNotYet},
-    {64, kNotYet},
-    {65, kNotYet},
-    {66, kNotYet},
-    {67, kNotYet},
-    {68, kNotYet},
-    {69, kNotYet},
-    {70, kNotYet},
+    {59, RunHtmlWindowCommand},
+    {60, RunHtmlWindowCommand},
+    {61, RunHtmlWindowCommand},
+    {62, RunHtmlWindowCommand},
+    {63, RunHtmlWindowCommand},
+    {64, RunHtmlWindowCommand},
+    {65, RunHtmlWindowCommand},
+    {66, RunHtmlWindowCommand},
+    {67, RunHtmlWindowCommand},
+    {68, RunHtmlWindowCommand},
+    {69, RunHtmlWindowCommand},
+    {70, RunHtmlWindowCommand},
     // video, texts, last action, playlists, shell clipboard, tooltips
     {71, RunVideoFullScreen},
     {72, RunTextToClipboard},

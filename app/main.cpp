@@ -12,6 +12,7 @@
 #include "book/application.h"
 #include "book/path_resolver.h"
 #include "book/program_title.h"
+#include "book/web_library.h"
 #include "objects/register_objects.h"
 #include "pictures/page_services.h"
 #include "pictures/picture_registration.h"
@@ -78,6 +79,16 @@ void ScheduleScreenshot(const std::string& file) {
 
 }  // namespace
 
+// The web engine frees some of its objects through a base class of another
+// size; in the sanitizer build that is not to end the program.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+// It also keeps its one-time set-up to the end of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore\nleak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
   const TBaseLibraryScope baseLibrary;
   for (int i = 1; i < argc; ++i) {
@@ -98,6 +109,8 @@ int main(int argc, char** argv) {
   RegisterInstallServices();
   RegisterMenuServices();
   InstallBookPathResolver();
+  // Before the application object, so that the web engine starts with it.
+  LoadWebLibrary();
   const char* screenshot = std::getenv(kScreenshotVariable);
   if (!screenshot || !*screenshot) return OwlMain(argc, argv);
   // The application object takes this one over.

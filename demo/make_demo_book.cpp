@@ -40,6 +40,8 @@
 #include "pictures/gif.h"
 #include "objects/button_object.h"
 #include "objects/fast_search_object.h"
+#include "objects/flash_object.h"
+#include "objects/ie_object.h"
 #include "objects/list_item_data.h"
 #include "objects/mci_bar.h"
 #include "objects/mci_object.h"
@@ -617,8 +619,62 @@ void FillMediaPage(TBookWriter& w, const DemoAssets& a) {
   w.AddObject(barInfo, std::move(bar));
 }
 
-void FillWebPage(TBookWriter& w, const DemoAssets&) {
+// A small web page next to the book, with a link to a second one.
+bool WriteWebPages(const fs::path& folder) {
+  const char* pages[][2] = {
+      {"demo_seite.html",
+       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+       "<body style=\"margin:12px;font-family:sans-serif;background:#fff6d8;color:#402010\">"
+       "<h2>Ein HTML-Fenster</h2><p>Diese Seite zeigt der eingebaute Browser.</p>"
+       "<p><a href=\"demo_seite2.html\">Zur zweiten Seite</a></p></body></html>"},
+      {"demo_seite2.html",
+       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+       "<body style=\"margin:12px;font-family:sans-serif;background:#d8f0ff;color:#102040\">"
+       "<h2>Die zweite Seite</h2><p><a href=\"demo_seite.html\">Zur\u00fcck</a></p></body></html>"},
+  };
+  for (const auto& page : pages) {
+    std::FILE* out = std::fopen((folder / page[0]).c_str(), "wb");
+    if (!out) return false;
+    const bool ok = std::fputs(page[1], out) >= 0;
+    if (std::fclose(out) != 0 || !ok) return false;
+  }
+  return true;
+}
+
+// A Flash movie of twelve frames, byte for byte: a blue background and a
+// red rectangle.
+constexpr unsigned char kDemoMovie[] = {
+    0x46, 0x57, 0x53, 0x08, 0x60, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x00, 0x5d, 0xc0, 0x00,
+    0x0c, 0x0c, 0x00, 0x43, 0x02, 0x00, 0x00, 0xff, 0xa3, 0x00, 0x01, 0x00, 0x80, 0x0c, 0x80, 0x4b, 0x00, 0x0c,
+    0x80, 0x3e, 0x80, 0x01, 0x00, 0xff, 0x00, 0x00, 0x00, 0x10, 0x15, 0xc0, 0xc8, 0x03, 0x21, 0xf0, 0x1f, 0x43,
+    0xc4, 0x64, 0x0f, 0x0e, 0x0c, 0x3c, 0x79, 0xc0, 0x00, 0x85, 0x06, 0x02, 0x01, 0x00, 0x01, 0x00, 0x40, 0x00,
+    0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00,
+    0x40, 0x00, 0x40, 0x00, 0x00, 0x00};
+
+void FillWebPage(TBookWriter& w, const DemoAssets& assets) {
   AddTitle(w, "HTML und Flash", "Ein HTML-Fenster und ein Flash-Film.");
+  const fs::path folder = assets.TilePicture.parent_path();
+  if (!WriteWebPages(folder)) return;
+  TObjectInfo html;
+  html.Set(TIEData::kType, NextId(w), -1, nullptr);
+  html.Placement.Rect = TRect(24, 116, 344, 400);
+  auto data = std::make_unique<TIEData>();
+  data->Address = platform::ToWindowsPath((folder / "demo_seite.html").string());
+  w.AddObject(html, std::move(data));
+
+  const fs::path movie = folder / "demo_film.swf";
+  std::FILE* out = std::fopen(movie.c_str(), "wb");
+  if (!out) return;
+  const bool written = std::fwrite(kDemoMovie, 1, sizeof kDemoMovie, out) == sizeof kDemoMovie;
+  if (std::fclose(out) != 0 || !written) return;
+  TObjectInfo flash;
+  flash.Set(TFlashPlayerData::kType, NextId(w), -1, nullptr);
+  flash.Placement.Rect = TRect(376, 116, 616, 296);
+  flash.Property.Flags |= TFlashPlayer::kAutostartProperty;
+  auto film = std::make_unique<TFlashPlayerData>();
+  film->Movie = platform::ToWindowsPath(movie.string());
+  film->Flags |= TFlashPlayerData::kLoop;
+  w.AddObject(flash, std::move(film));
 }
 
 std::vector<DemoPage> DemoPages() {

@@ -8,6 +8,8 @@
 #include "objects/dxshow_object.h"
 #include "objects/fast_search_object.h"
 #include "objects/flx_object.h"
+#include "objects/flash_object.h"
+#include "objects/ie_object.h"
 #include "objects/list_item_data.h"
 #include "objects/list_object.h"
 #include "objects/list_trans_object.h"
@@ -52,5 +54,7 @@ void RegisterStandardObjects() {
   RegisterObjectKind(TMCIData::kCDAudioType, CreateMCICDAudioObject, CreateMCIData);
   RegisterObjectKind(TMCIBarData::kType, CreateMCIBar, CreateMCIBarData, MCIBarPageLoaded);
   RegisterObjectKind(TDXShowData::kType, CreateDXShowObject, CreateDXShowData);
+  RegisterObjectKind(TIEData::kType, CreateIEObject, CreateIEData);
+  RegisterObjectKind(TFlashPlayerData::kType, CreateFlashPlayer, CreateFlashPlayerData);
   SetLinkedPlainTextReader(LinkedDocumentPlainText);
 }
