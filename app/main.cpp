@@ -80,14 +80,22 @@ void ScheduleScreenshot(const std::string& file) {
 }  // namespace
 
 // The web engine frees some of its objects through a base class of another
-// size; in the sanitizer build that is not to end the program.
+// size; in the sanitizer build that is not to end the program. Its code has
+// no frame pointers: only the slow unwinder names where its memory came from.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "new_delete_type_mismatch=0";
+  return "new_delete_type_mismatch=0:fast_unwind_on_malloc=0";
 }
-// It also keeps its one-time set-up to the end of the process.
+// It also keeps its one-time set-up to the end of the process, and so do
+// GStreamer, glib and Qt Multimedia behind the media objects.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libQt6WebEngineCore\nleak:libfontconfig\n";
+  return "leak:libQt6WebEngineCore\nleak:libfontconfig\n"
+         "leak:libgst\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libpulse\nleak:libgstvulkan\n"
+         "leak:QPlatformMediaIntegration\nleak:libgstreamermediaplugin\nleak:libsrt\nleak:libQt6Multimedia\n";
 }
+// The leak checker of GCC 12 reads stale dynamic TLS entries of media
+// libraries that GStreamer has unloaded; it leaves thread-local storage out
+// of its roots.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() { return "use_tls=0"; }
 
 int main(int argc, char** argv) {
   const TBaseLibraryScope baseLibrary;

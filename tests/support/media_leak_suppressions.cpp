@@ -1,6 +1,6 @@
 // GStreamer, its sound plug-ins, glib and Qt Multimedia keep allocations of
 // their one-time set-up until the process ends; the leak checker of the
-// sanitizer build passes over them (the list of the player tests).
+// sanitizer build passes over them in the programs that play media.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libgst\n"
          "leak:libglib-2.0\n"
