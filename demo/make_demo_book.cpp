@@ -63,6 +63,8 @@ constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 480;
 constexpr std::int32_t kFirstPageMs = 5000;
 constexpr std::int32_t kPageMs = 3000;
+// Pages that play something stay long enough to watch it.
+constexpr std::int32_t kPlayingPageMs = 10000;
 
 // What the pages share: the picture files and the bitmap container.
 struct DemoAssets {
@@ -789,7 +791,9 @@ int main(int argc, char** argv) {
     writer.Objects().PageInfo.Property.InTransition =
         kTransitions[pageNumber++ % (sizeof kTransitions / sizeof kTransitions[0])];
     // The first page stays long enough for the run's picture of it.
-    writer.Objects().PageInfo.Timing.Set(0, 0, page.Id == 1 ? kFirstPageMs : kPageMs, 0, 0);
+    const bool playing = page.Id == kAnimationPage || page.Id == kMediaPage || page.Id == kWebPage;
+    writer.Objects().PageInfo.Timing.Set(0, 0, page.Id == 1 ? kFirstPageMs : playing ? kPlayingPageMs : kPageMs, 0,
+                                         0);
     writer.Objects().PageInfo.Timing.InTime = 700;
     page.Fill(writer, assets);
     AddPageButtons(writer, page.Id);
