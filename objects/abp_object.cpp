@@ -6,6 +6,8 @@
 #include "base/picture_access.h"
 #include "book/book_struct.h"
 #include "book/object_manager.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/animation_ticks.h"
 #include "objects/stored_pictures.h"
 #include "pictures/dib_draw.h"
@@ -284,6 +286,8 @@ void TABPObject::Paint(PaintInfo& info) {
   const int frame = Playing && Frames->ShownFrame >= 0 ? Frames->ShownFrame : FrameIndex;
   if (frame >= 0 && frame < Frames->Count()) Frames->DrawFrame(dc, frame, destination);
 }
+
+void TABPObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAnimations); }
 
 void TABPObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);

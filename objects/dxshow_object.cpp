@@ -11,6 +11,8 @@
 #include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/mci_object.h"
 #include "platform/dib.h"
 #include "platform/gdi/dc.h"
@@ -162,6 +164,8 @@ void TDXShowObject::MediaCommand(int command, int argument) {
       break;
   }
 }
+
+void TDXShowObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAudioVideo); }
 
 void TDXShowObject::SetContent(const std::string& file) {
   TObjectElement::SetContent(file);

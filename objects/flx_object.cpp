@@ -5,6 +5,8 @@
 #include "book/open_book.h"
 #include "book/page_window_services.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/animation_ticks.h"
 #include "objects/stored_pictures.h"
 #include "platform/file_system.h"
@@ -192,6 +194,8 @@ void TFLXObject::Paint(PaintInfo& info) {
   else
     Reader->Draw(info.PaintDC, at);
 }
+
+void TFLXObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaFlic); }
 
 void TFLXObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);

@@ -11,6 +11,8 @@
 #include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/mci_bar.h"
 #include "objects/media_bitmaps.h"
 #include "pictures/dib_draw.h"
@@ -209,6 +211,10 @@ void TMCIObject::SetWindowRect(const TRect& rect, bool redraw) {
     device_->Put(0, 0, client.Width(), client.Height(), 1);
   }
 }
+
+void TMCIVideoObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaVideo); }
+
+void TMCISoundObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAudio); }
 
 void TMCIObject::SetContent(const std::string& file) {
   TObjectElement::SetContent(file);

@@ -92,6 +92,7 @@ class TMCIVideoObject : public TMCIObject {
   using TMCIObject::TMCIObject;
   void Paint(PaintInfo& info) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
 };
 
@@ -102,6 +103,7 @@ class TMCISoundObject : public TMCIObject {
   HWND GetHandle() override { return nullptr; }
   void Paint(PaintInfo& info) override;
   using TMCIObject::Paint;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
 
  protected:
@@ -114,6 +116,7 @@ class TMCICDAudioObject : public TMCISoundObject {
   using TMCISoundObject::TMCISoundObject;
   void Paint(PaintInfo& info) override;
   using TMCIObject::Paint;
+  void ChooseContentFile() override {}
   bool CanChooseContentFile() override { return false; }
   bool CreateDevice() override;
 };
