@@ -23,16 +23,6 @@ namespace {
 
 constexpr std::uint32_t kKeepSizeExtended = 0x40;
 
-void ResolveMedia(std::string& name) {
-  TOpenBook* book = OpenBook();
-  if (!book || name.empty()) return;
-  TContainerActionInfo info;
-  info.Extract = 1;
-  info.Register = 1;
-  info.Remember = 1;
-  book->ResolveFile(&info, name, nullptr, nullptr);
-}
-
 const TDXShowData* DataOrNull(TData* data) { return dynamic_cast<const TDXShowData*>(data); }
 
 bool KeepSize(const TObjectInfo& info) {
@@ -73,7 +63,7 @@ bool TDXShowData::Read(TFieldReader& reader) {
   if (ok && (Flags & kVolumeStored)) ok = reader.Int32(Volume);
   if (ok) {
     const std::int64_t position = reader.Position();
-    ResolveMedia(FileName);
+    ResolveMediaFile(FileName);
     if (position >= 0) reader.SeekTo(position);
   }
   return EndFramedRead(reader, start, ok);
@@ -170,7 +160,7 @@ void TDXShowObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAudi
 void TDXShowObject::SetContent(const std::string& file) {
   TObjectElement::SetContent(file);
   std::string path = file;
-  ResolveMedia(path);
+  ResolveMediaFile(path);
   if (TDXShowData* data = GetDXShowData()) data->FileName = path;
   Load(path);
   if (CurrentBook) UpdateMediaBarRanges();

@@ -27,7 +27,8 @@ constexpr int kIconWidth = 33, kIconHeight = 34;
 constexpr int kMediaStart = 0, kMediaStop = 1, kMediaPause = 2, kMediaToStart = 3, kMediaToEnd = 4,
               kMediaChange = 5, kMediaContinue = 6, kMediaGoTo = 7;
 
-// Records the file with the book and takes it out of the file container.
+}  // namespace
+
 void ResolveMediaFile(std::string& name) {
   TOpenBook* book = OpenBook();
   if (!book || name.empty()) return;
@@ -37,8 +38,6 @@ void ResolveMediaFile(std::string& name) {
   info.Remember = 1;
   book->ResolveFile(&info, name, nullptr, nullptr);
 }
-
-}  // namespace
 
 // ---- the record ------------------------------------------------------------------
 

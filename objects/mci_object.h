@@ -121,6 +121,10 @@ class TMCICDAudioObject : public TMCISoundObject {
   bool CreateDevice() override;
 };
 
+// Records a media file with the book and takes it out of the file
+// container; the name becomes the path to play.
+void ResolveMediaFile(std::string& name);
+
 TData* CreateMCIData();
 TObjectElement* CreateMCIVideoObject(TWindow* parent, const TObjectInfo& info, TData* data);
 TObjectElement* CreateMCISoundObject(TWindow* parent, const TObjectInfo& info, TData* data);
