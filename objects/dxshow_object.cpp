@@ -179,11 +179,7 @@ bool TDXShowObject::GetFileRef(int, bool& linked, std::string& path, std::string
   return true;
 }
 
-bool TDXShowObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  if (TOpenBook* book = OpenBook()) book->ResolvePath(path, -1, false);
-  return true;
-}
+bool TDXShowObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 void TDXShowObject::UpdatePlacement() {
   if (!Player()) return;

@@ -337,11 +337,7 @@ bool TMCIObject::GetFileRef(int, bool& linked, std::string& path, std::string& f
   return true;
 }
 
-bool TMCIObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  if (TOpenBook* book = OpenBook()) book->ResolvePath(path, -1, false);
-  return true;
-}
+bool TMCIObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 void TMCIObject::Paint(PaintInfo& info) { TObjectElement::Paint(info); }
 
