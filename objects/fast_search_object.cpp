@@ -140,12 +140,7 @@ TFastSearchObject::~TFastSearchObject() {
 }
 
 void TFastSearchObject::SetupWindow() {
-  TEdit::SetupWindow();
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  const TRect r = Rect().OffsetBy(-scroll.x, -scroll.y);
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+  TPageEdit::SetupWindow();
   ApplyData();
 }
 

@@ -17,6 +17,15 @@ TPageEdit::TPageEdit(TWindow* parent, const TObjectInfo& info, TData* data, UINT
       TEdit(parent, info.Id, "", info.Placement.Rect.left, info.Placement.Rect.top, info.Placement.Rect.Width(),
             info.Placement.Rect.Height(), textLimit, multiLine) {}
 
+void TPageEdit::SetupWindow() {
+  TEdit::SetupWindow();
+  TPoint scroll;
+  GetScrollOrigin(scroll);
+  const TRect r = Rect().OffsetBy(-scroll.x, -scroll.y);
+  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+}
+
 TObjectManager* TPageEdit::Manager() {
   TOpenBook* book = OpenBook();
   return book ? book->ObjectManager() : nullptr;

@@ -13,6 +13,9 @@ class TPageEdit : public TObjectElement, public TEdit {
  public:
   TPageEdit(TWindow* parent, const TObjectInfo& info, TData* data, UINT textLimit = 0, bool multiLine = false);
 
+  // The edit, placed on the object's rectangle less the page's scroll.
+  void SetupWindow() override;
+
   DECLARE_RESPONSE_TABLE(TPageEdit);
 
  protected:

@@ -201,12 +201,7 @@ DWORD TTextInputObject::InputStyle(DWORD style) {
 }
 
 void TTextInputObject::SetupWindow() {
-  TEdit::SetupWindow();
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  const TRect r = Rect().OffsetBy(-scroll.x, -scroll.y);
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+  TPageEdit::SetupWindow();
   ApplyData();
   const TTextDocData* record = GetTextDocData();
   if (!(Property().Flags2 & TProperty::kBoundToField)) EnableWindow(false);
