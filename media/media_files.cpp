@@ -1,6 +1,5 @@
 #include "media/media_files.h"
 
-#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +8,8 @@
 #include <iterator>
 
 #include "base/window_helpers.h"
+#include "media/animated_bitmap.h"
+#include "media/flic.h"
 #include "pictures/picture_loader.h"
 #include "base/picture_access.h"
 #include "platform/file_system.h"
@@ -92,63 +93,6 @@ const TDialogTemplate kLargeTemplate{"1520", "\xD6" "ffnen", kDialogStyle, 0, 0,
 
 std::string Utf8(const char* text) { return platform::Utf8ToCp1252(text); }
 
-// --- FLIC -------------------------------------------------------------------
-
-constexpr std::uint16_t kFliMagic = 0xAF11;
-constexpr std::uint16_t kFlcMagic = 0xAF12;
-constexpr std::uint16_t kFrameChunk = 0xF1FA;
-constexpr std::uint16_t kColour256 = 4;
-constexpr std::uint16_t kColour64 = 11;
-constexpr std::uint16_t kBlack = 13;
-constexpr std::uint16_t kByteRun = 15;
-constexpr std::uint16_t kCopy = 16;
-
-std::uint16_t U16(const std::string& b, std::size_t at) {
-  return at + 2 <= b.size() ? static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                                         static_cast<unsigned char>(b[at + 1]) << 8)
-                            : 0;
-}
-std::uint32_t U32(const std::string& b, std::size_t at) {
-  return static_cast<std::uint32_t>(U16(b, at)) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16;
-}
-
-void ReadColours(const std::string& b, std::size_t at, std::size_t end, bool sixBits, QList<QRgb>& colours) {
-  const std::uint16_t packets = U16(b, at);
-  at += 2;
-  std::size_t index = 0;
-  for (std::uint16_t p = 0; p < packets && at + 2 <= end; ++p) {
-    index += static_cast<unsigned char>(b[at]);
-    std::size_t count = static_cast<unsigned char>(b[at + 1]);
-    if (count == 0) count = 256;
-    at += 2;
-    for (std::size_t c = 0; c < count && at + 3 <= end && index < 256; ++c, ++index, at += 3) {
-      auto channel = [&](std::size_t k) {
-        const int v = static_cast<unsigned char>(b[at + k]);
-        return sixBits ? std::min(255, v << 2) : v;
-      };
-      colours[static_cast<qsizetype>(index)] = qRgb(channel(0), channel(1), channel(2));
-    }
-  }
-}
-
-void ReadByteRun(const std::string& b, std::size_t at, std::size_t end, QImage& image) {
-  const int width = image.width();
-  for (int y = 0; y < image.height() && at < end; ++y) {
-    uchar* line = image.scanLine(y);
-    ++at;  // the packet count, which old files get wrong
-    for (int x = 0; x < width && at < end;) {
-      const int count = static_cast<signed char>(b[at++]);
-      if (count >= 0) {
-        if (at >= end) return;
-        const uchar value = static_cast<uchar>(b[at++]);
-        for (int k = 0; k < count && x < width; ++k) line[x++] = value;
-      } else {
-        for (int k = 0; k < -count && x < width && at < end; ++k) line[x++] = static_cast<uchar>(b[at++]);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 // --- file kinds -----------------------------------------------------------------
@@ -210,63 +154,6 @@ bool MediaDialogTextOnly(std::uint32_t flags) {
   return flags == kMediaText || flags == kMediaRtf || flags == kMediaWebPages;
 }
 
-std::unique_ptr<TDib> LoadFlicFirstFrame(const std::string& linuxPath) {
-  std::ifstream in(linuxPath, std::ios::binary);
-  if (!in) return nullptr;
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 128) return nullptr;
-  const std::uint16_t magic = U16(b, 4);
-  if (magic != kFliMagic && magic != kFlcMagic) return nullptr;
-  const int width = U16(b, 8), height = U16(b, 10);
-  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > 16 * 1024 * 1024) return nullptr;
-  QImage image(width, height, QImage::Format_Indexed8);
-  image.fill(0);
-  QList<QRgb> colours(256, qRgb(0, 0, 0));
-  std::size_t at = magic == kFlcMagic && U32(b, 80) >= 128 ? U32(b, 80) : 128;
-  // Chunks before the first frame (an FLC's prefix) are passed over.
-  for (;;) {
-    if (at + 16 > b.size()) return nullptr;
-    const std::uint32_t size = U32(b, at);
-    if (U16(b, at + 4) == kFrameChunk) break;
-    if (size < 6) return nullptr;
-    at += size;
-  }
-  const std::size_t frameEnd = std::min<std::size_t>(b.size(), at + U32(b, at));
-  const std::uint16_t chunks = U16(b, at + 6);
-  at += 16;
-  for (std::uint16_t c = 0; c < chunks && at + 6 <= frameEnd; ++c) {
-    const std::uint32_t size = U32(b, at);
-    if (size < 6) break;
-    const std::size_t end = std::min<std::size_t>(frameEnd, at + size);
-    const std::size_t data = at + 6;
-    switch (U16(b, at + 4)) {
-      case kColour256:
-      case kColour64:
-        ReadColours(b, data, end, U16(b, at + 4) == kColour64, colours);
-        break;
-      case kBlack:
-        image.fill(0);
-        break;
-      case kByteRun:
-        ReadByteRun(b, data, end, image);
-        break;
-      case kCopy:
-        for (int y = 0; y < height; ++y) {
-          const std::size_t from = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-          if (from + static_cast<std::size_t>(width) > end) break;
-          std::memcpy(image.scanLine(y), b.data() + from, static_cast<std::size_t>(width));
-        }
-        break;
-      default:
-        break;
-    }
-    at += size;
-  }
-  image.setColorTable(colours);
-  auto dib = std::make_unique<TDib>(platform::DibFromImage(image, 8));
-  return dib->IsOK() ? std::move(dib) : nullptr;
-}
-
 // --- preview pane -----------------------------------------------------------------
 
 TPreviewWindow::TPreviewWindow(TWindow* parent) : TWindow(parent) {
@@ -293,9 +180,13 @@ void TPreviewWindow::ShowFile(const char* path) {
       kind_ = kText;
     } else if (Contains(name, ".ABP") || Contains(name, ".FLX")) {
       kind_ = kAnimation;
+      TAnimatedBmpHeader header;
+      TAnimatedBmpNodeInfo record;
+      picture_ = LoadAbpFirstFrame(name, header, record);
     } else if (Contains(name, ".FLC") || Contains(name, ".FLI")) {
       kind_ = kFlic;
-      picture_ = LoadFlicFirstFrame(linuxPath);
+      TFLX flic(name, false);
+      if (flic.Ok && flic.Frame) picture_ = std::make_unique<TDib>(*flic.Frame);
     } else if (Contains(name, ".htm")) {
       kind_ = kWebPage;
     }

@@ -79,10 +79,6 @@ class TPreviewWindow : public TWindow {
   std::unique_ptr<TDib> picture_;
 };
 
-// The first frame of a FLIC animation (".fli", ".flc") as an 8-bit DIB;
-// none when the file is not one.
-std::unique_ptr<TDib> LoadFlicFirstFrame(const std::string& linuxPath);
-
 class TMMFileOpenDialog : public TDialog {
  public:
   static constexpr int kFileListId = 1119;

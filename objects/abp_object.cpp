@@ -6,6 +6,8 @@
 #include "base/picture_access.h"
 #include "book/book_struct.h"
 #include "book/object_manager.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/animation_ticks.h"
 #include "objects/stored_pictures.h"
 #include "pictures/dib_draw.h"
@@ -285,6 +287,8 @@ void TABPObject::Paint(PaintInfo& info) {
   if (frame >= 0 && frame < Frames->Count()) Frames->DrawFrame(dc, frame, destination);
 }
 
+void TABPObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAnimations); }
+
 void TABPObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);
   TABPData* data = GetABPData();
@@ -292,13 +296,7 @@ void TABPObject::SetContent(const std::string& text) {
   std::string name = text;
   ResolveBookPath(name, true);
   data->FileName = name;
-  if (Visible && Parent && Parent->GetHandle()) {
-    TRect shown;
-    GetDisplayRect(shown);
-    TPoint scroll;
-    GetScrollOrigin(scroll);
-    Parent->InvalidateRect(shown.OffsetBy(-scroll.x, -scroll.y), true);
-  }
+  if (Visible) RepaintShownPlace(*this);
   if (!name.empty() && FileExists(name)) {
     LoadFrames();
     if (Frames) {
@@ -313,18 +311,10 @@ void TABPObject::SetContent(const std::string& text) {
 bool TABPObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
   const TABPData* data = GetABPData();
   if (!data) return false;
-  linked = (data->Flags & TData::kLinkedContent) != 0;
-  path = data->FileName;
-  ResolveBookPath(path, false);
-  field = data->FileName;
-  return true;
+  return ContentFileRef(data->FileName, (data->Flags & TData::kLinkedContent) != 0, linked, path, field);
 }
 
-bool TABPObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  ResolveBookPath(path, false);
-  return true;
-}
+bool TABPObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 TData* CreateABPData() { return new TABPData(); }
 

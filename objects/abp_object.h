@@ -57,6 +57,7 @@ class TABPObject : public TObjectElement {
   int GetMediaPosition() override { return FrameIndex; }
   void AnimationTick(const TSysTimeManagerMsg& message) override;
   void SetContent(const std::string& text) override;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
   int GetFileRefCount() override { return 1; }
   bool GetFileRef(int index, bool& linked, std::string& path, std::string& field) override;

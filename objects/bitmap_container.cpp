@@ -6,6 +6,7 @@
 #include "base/mem_stream.h"
 #include "base/picture_access.h"
 #include "book/open_book.h"
+#include "objects/content_file.h"
 #include "objects/object_bitmaps.h"
 #include "objects/stored_pictures.h"
 #include "pictures/dib_draw.h"
@@ -239,11 +240,7 @@ bool TBmpContObject::GetFileRef(int, bool& linked, std::string& path, std::strin
   return true;
 }
 
-bool TBmpContObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  ResolveBookPath(path, false);
-  return true;
-}
+bool TBmpContObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 // --- factory and the palette routine ------------------------------------------------
 

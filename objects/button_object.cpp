@@ -11,6 +11,7 @@
 #include "base/window_helpers.h"
 #include "book/object_manager.h"
 #include "book/open_book.h"
+#include "objects/content_file.h"
 #include "objects/object_bitmaps.h"
 #include "objects/stored_pictures.h"
 #include "platform/resource_strings.h"
@@ -446,11 +447,7 @@ bool TButtonItem::GetFileRef(int index, bool& linked, std::string& path, std::st
   return true;
 }
 
-bool TButtonItem::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  ResolveBookPath(path, false);
-  return true;
-}
+bool TButtonItem::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 bool TButtonItem::NeedsParentPaint() {
   const TButtonData* d = GetButtonData();

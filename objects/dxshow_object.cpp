@@ -11,6 +11,8 @@
 #include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/mci_object.h"
 #include "platform/dib.h"
 #include "platform/gdi/dc.h"
@@ -20,16 +22,6 @@
 namespace {
 
 constexpr std::uint32_t kKeepSizeExtended = 0x40;
-
-void ResolveMedia(std::string& name) {
-  TOpenBook* book = OpenBook();
-  if (!book || name.empty()) return;
-  TContainerActionInfo info;
-  info.Extract = 1;
-  info.Register = 1;
-  info.Remember = 1;
-  book->ResolveFile(&info, name, nullptr, nullptr);
-}
 
 const TDXShowData* DataOrNull(TData* data) { return dynamic_cast<const TDXShowData*>(data); }
 
@@ -71,7 +63,7 @@ bool TDXShowData::Read(TFieldReader& reader) {
   if (ok && (Flags & kVolumeStored)) ok = reader.Int32(Volume);
   if (ok) {
     const std::int64_t position = reader.Position();
-    ResolveMedia(FileName);
+    ResolveMediaFile(FileName);
     if (position >= 0) reader.SeekTo(position);
   }
   return EndFramedRead(reader, start, ok);
@@ -163,10 +155,12 @@ void TDXShowObject::MediaCommand(int command, int argument) {
   }
 }
 
+void TDXShowObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAudioVideo); }
+
 void TDXShowObject::SetContent(const std::string& file) {
   TObjectElement::SetContent(file);
   std::string path = file;
-  ResolveMedia(path);
+  ResolveMediaFile(path);
   if (TDXShowData* data = GetDXShowData()) data->FileName = path;
   Load(path);
   if (CurrentBook) UpdateMediaBarRanges();
@@ -185,11 +179,7 @@ bool TDXShowObject::GetFileRef(int, bool& linked, std::string& path, std::string
   return true;
 }
 
-bool TDXShowObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  if (TOpenBook* book = OpenBook()) book->ResolvePath(path, -1, false);
-  return true;
-}
+bool TDXShowObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 void TDXShowObject::UpdatePlacement() {
   if (!Player()) return;

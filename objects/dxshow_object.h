@@ -54,6 +54,7 @@ class TDXShowObject : public TObjectElement, public TMMInterFace {
   int GetMediaLength() override { return GetDuration(); }
   int GetMediaPosition() override { return GetPosition(); }
   void SetContent(const std::string& file) override;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
   int GetFileRefCount() override { return 1; }
   bool GetFileRef(int index, bool& linked, std::string& path, std::string& field) override;

@@ -26,11 +26,6 @@ const char* const kNoDatabase = "Kann Datenbank nicht finden.";
 const char* const kNoField = "Es wurde noch kein Datenfeld ausgew\xE4hlt.";
 const char* const kNotFound = "Der Eintrag wurde nicht gefunden.";
 
-TObjectManager* Manager() {
-  TOpenBook* book = OpenBook();
-  return book ? book->ObjectManager() : nullptr;
-}
-
 std::string TrimmedSpaces(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -123,23 +118,15 @@ TData* CreateFastSearchData() { return new TFastSearchData(); }
 
 // --- the object ---------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE(TFastSearchObject, TEdit,
-  EV_MOUSE(WM_LBUTTONDOWN, EvLButtonDown),
-  EV_MOUSE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
-  EV_MOUSE(WM_RBUTTONDOWN, EvRButtonDown),
-  EV_MOUSE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MOUSE(WM_MOUSEMOVE, EvMouseMove),
+DEFINE_RESPONSE_TABLE(TFastSearchObject, TPageEdit,
   EV_KEY(WM_SYSKEYDOWN, EvSysKeyDown),
   EV_KEY(WM_KEYDOWN, EvKeyDown),
-  EV_KEY(WM_KEYUP, EvKeyUp),
   EV_MESSAGE(kNcHitTest, EvNcHitTest))
 
 // A one-line edit: Return reaches its key handler there as well, and no
 // line break can get into the text that is searched.
 TFastSearchObject::TFastSearchObject(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TFastSearchData()),
-      TEdit(parent, info.Id, "", info.Placement.Rect.left, info.Placement.Rect.top, info.Placement.Rect.Width(),
-            info.Placement.Rect.Height()) {
+    : TPageEdit(parent, info, data ? data : new TFastSearchData()) {
   DWORD style = (Attr.Style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | ES_AUTOHSCROLL) & ~WS_BORDER;
   if (!DesignMode) style &= ~WS_VISIBLE;
   Attr.Style = style;
@@ -153,12 +140,7 @@ TFastSearchObject::~TFastSearchObject() {
 }
 
 void TFastSearchObject::SetupWindow() {
-  TEdit::SetupWindow();
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  const TRect r = Rect().OffsetBy(-scroll.x, -scroll.y);
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+  TPageEdit::SetupWindow();
   ApplyData();
 }
 
@@ -264,32 +246,6 @@ void TFastSearchObject::Search() {
 
 // --- messages -----------------------------------------------------------------------
 
-template <class Call>
-void TFastSearchObject::MouseToManager(const TPoint& point, Call call) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* manager = Manager()) {
-    TPoint page = point;
-    ToPageCoords(page);
-    call(*manager, page);
-  }
-}
-
-void TFastSearchObject::EvLButtonDown(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDown(keys, p, this); });
-}
-void TFastSearchObject::EvLButtonDblClk(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDblClk(keys, p, this); });
-}
-void TFastSearchObject::EvRButtonDown(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.RButtonDown(keys, p, this); });
-}
-void TFastSearchObject::EvLButtonUp(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonUp(keys, p, this); });
-}
-void TFastSearchObject::EvMouseMove(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.MouseMove(keys, p, this); });
-}
-
 void TFastSearchObject::EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
   const bool enter = key == VK_RETURN;
   if (!DesignMode) {
@@ -310,11 +266,6 @@ void TFastSearchObject::EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) {
       DefaultProcessing();
   }
   if (TObjectManager* m = Manager()) m->SysKeyDown(key, repeatCount, flags);
-}
-
-void TFastSearchObject::EvKeyUp(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyUp(key, repeatCount, flags);
 }
 
 LRESULT TFastSearchObject::EvNcHitTest(WPARAM, LPARAM) {

@@ -14,6 +14,7 @@
 #include "book/object_records.h"
 #include "platform/choose_font.h"
 #include "platform/gdi/objects.h"
+#include "objects/page_edit.h"
 #include "platform/window/controls.h"
 
 class TFastSearchData : public TData {
@@ -48,7 +49,7 @@ struct TSearchTripelAndString {
   std::string Value;  // trimmed and lower case
 };
 
-class TFastSearchObject : public TObjectElement, public TEdit {
+class TFastSearchObject : public TPageEdit {
  public:
   // Without a record the object makes one with the defaults.
   TFastSearchObject(TWindow* parent, const TObjectInfo& info, TData* data);
@@ -88,16 +89,8 @@ class TFastSearchObject : public TObjectElement, public TEdit {
  private:
   // False (with its message shown) when the field is unknown.
   bool RebuildHitList(const std::string& databaseName);
-  template <class Call>
-  void MouseToManager(const TPoint& point, Call call);
-  void EvLButtonDown(UINT keys, const TPoint& point);
-  void EvLButtonDblClk(UINT keys, const TPoint& point);
-  void EvRButtonDown(UINT keys, const TPoint& point);
-  void EvLButtonUp(UINT keys, const TPoint& point);
-  void EvMouseMove(UINT keys, const TPoint& point);
   void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
   void EvSysKeyDown(UINT key, UINT repeatCount, UINT flags);
-  void EvKeyUp(UINT key, UINT repeatCount, UINT flags);
   LRESULT EvNcHitTest(WPARAM, LPARAM);
 };
 

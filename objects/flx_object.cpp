@@ -5,6 +5,8 @@
 #include "book/open_book.h"
 #include "book/page_window_services.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/animation_ticks.h"
 #include "objects/stored_pictures.h"
 #include "platform/file_system.h"
@@ -193,6 +195,8 @@ void TFLXObject::Paint(PaintInfo& info) {
     Reader->Draw(info.PaintDC, at);
 }
 
+void TFLXObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaFlic); }
+
 void TFLXObject::SetContent(const std::string& text) {
   TObjectElement::SetContent(text);
   TFLXData* data = GetFLXData();
@@ -201,13 +205,7 @@ void TFLXObject::SetContent(const std::string& text) {
   ResolveBookPath(name, false);
   data->FileName = name;
   LoadFlic();
-  if (Visible && Parent && Parent->GetHandle()) {
-    TRect shown;
-    GetDisplayRect(shown);
-    TPoint scroll;
-    GetScrollOrigin(scroll);
-    Parent->InvalidateRect(shown.OffsetBy(-scroll.x, -scroll.y), true);
-  }
+  if (Visible) RepaintShownPlace(*this);
   if (!Reader) return;
   TRect& r = Info.Placement.Rect;
   r = TRect(r.left, r.top, r.left + Reader->Width, r.top + Reader->Height);
@@ -218,18 +216,10 @@ void TFLXObject::SetContent(const std::string& text) {
 bool TFLXObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
   const TFLXData* data = GetFLXData();
   if (!data) return false;
-  linked = true;
-  path = data->FileName;
-  ResolveBookPath(path, false);
-  field = data->FileName;
-  return true;
+  return ContentFileRef(data->FileName, true, linked, path, field);
 }
 
-bool TFLXObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  ResolveBookPath(path, false);
-  return true;
-}
+bool TFLXObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 TData* CreateFLXData() { return new TFLXData(); }
 

@@ -50,6 +50,7 @@ class TFLXObject : public TObjectElement {
   int GetMediaPosition() override { return Reader ? Reader->CurrentFrame : 0; }
   void AnimationTick(const TSysTimeManagerMsg& message) override;
   void SetContent(const std::string& text) override;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
   int GetFileRefCount() override { return 1; }
   bool GetFileRef(int index, bool& linked, std::string& path, std::string& field) override;

@@ -11,6 +11,8 @@
 #include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "objects/mci_bar.h"
 #include "objects/media_bitmaps.h"
 #include "pictures/dib_draw.h"
@@ -25,7 +27,8 @@ constexpr int kIconWidth = 33, kIconHeight = 34;
 constexpr int kMediaStart = 0, kMediaStop = 1, kMediaPause = 2, kMediaToStart = 3, kMediaToEnd = 4,
               kMediaChange = 5, kMediaContinue = 6, kMediaGoTo = 7;
 
-// Records the file with the book and takes it out of the file container.
+}  // namespace
+
 void ResolveMediaFile(std::string& name) {
   TOpenBook* book = OpenBook();
   if (!book || name.empty()) return;
@@ -35,8 +38,6 @@ void ResolveMediaFile(std::string& name) {
   info.Remember = 1;
   book->ResolveFile(&info, name, nullptr, nullptr);
 }
-
-}  // namespace
 
 // ---- the record ------------------------------------------------------------------
 
@@ -210,6 +211,10 @@ void TMCIObject::SetWindowRect(const TRect& rect, bool redraw) {
   }
 }
 
+void TMCIVideoObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaVideo); }
+
+void TMCISoundObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaAudio); }
+
 void TMCIObject::SetContent(const std::string& file) {
   TObjectElement::SetContent(file);
   TMCIData* data = GetMCIData();
@@ -332,11 +337,7 @@ bool TMCIObject::GetFileRef(int, bool& linked, std::string& path, std::string& f
   return true;
 }
 
-bool TMCIObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  if (TOpenBook* book = OpenBook()) book->ResolvePath(path, -1, false);
-  return true;
-}
+bool TMCIObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 void TMCIObject::Paint(PaintInfo& info) { TObjectElement::Paint(info); }
 

@@ -92,6 +92,7 @@ class TMCIVideoObject : public TMCIObject {
   using TMCIObject::TMCIObject;
   void Paint(PaintInfo& info) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
 };
 
@@ -102,6 +103,7 @@ class TMCISoundObject : public TMCIObject {
   HWND GetHandle() override { return nullptr; }
   void Paint(PaintInfo& info) override;
   using TMCIObject::Paint;
+  void ChooseContentFile() override;
   bool CanChooseContentFile() override { return true; }
 
  protected:
@@ -114,9 +116,14 @@ class TMCICDAudioObject : public TMCISoundObject {
   using TMCISoundObject::TMCISoundObject;
   void Paint(PaintInfo& info) override;
   using TMCIObject::Paint;
+  void ChooseContentFile() override {}
   bool CanChooseContentFile() override { return false; }
   bool CreateDevice() override;
 };
+
+// Records a media file with the book and takes it out of the file
+// container; the name becomes the path to play.
+void ResolveMediaFile(std::string& name);
 
 TData* CreateMCIData();
 TObjectElement* CreateMCIVideoObject(TWindow* parent, const TObjectInfo& info, TData* data);

@@ -3,6 +3,7 @@
 #include "base/picture_access.h"
 #include "base/window_helpers.h"
 #include "book/page_window_services.h"
+#include "objects/content_file.h"
 #include "objects/picture_dialog.h"
 #include "objects/stored_pictures.h"
 
@@ -146,13 +147,7 @@ void TPicObject::SetContent(const std::string& text) {
   TransDib.Transparent = data->TransparentColor;
   const bool keepSize = (Property().Flags & TProperty::kSizeChangeable) || (Property().Flags2 & kKeepSize2);
   if (!keepSize && loaded) {
-    if (Parent && Parent->GetHandle()) {
-      TRect shown;
-      GetDisplayRect(shown);
-      TPoint scroll;
-      GetScrollOrigin(scroll);
-      Parent->InvalidateRect(shown.OffsetBy(-scroll.x, -scroll.y), true);
-    }
+    RepaintShownPlace(*this);
     TRect& r = Info.Placement.Rect;
     r = TRect(r.left, r.top, r.left + data->Picture->Width(), r.top + std::abs(data->Picture->Height()));
   }
@@ -162,18 +157,10 @@ void TPicObject::SetContent(const std::string& text) {
 bool TPicObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
   const TPictureData* data = GetPictureData();
   if (!data) return false;
-  linked = (data->Flags & TData::kLinkedContent) != 0;
-  path = data->FileName;
-  ResolveBookPath(path, false);
-  field = data->FileName;
-  return true;
+  return ContentFileRef(data->FileName, (data->Flags & TData::kLinkedContent) != 0, linked, path, field);
 }
 
-bool TPicObject::ResolveFileRef(int, std::string& path, int& a, int& b) {
-  a = b = -1;
-  ResolveBookPath(path, false);
-  return true;
-}
+bool TPicObject::ResolveFileRef(int, std::string& path, int& a, int& b) { return ResolveContentFileRef(path, a, b); }
 
 // --- factory ----------------------------------------------------------------------
 

@@ -30,11 +30,6 @@ constexpr std::uint32_t kPropVScroll = 0x8000;
 // The system's window colour, which the record may ask for.
 constexpr COLORREF kSystemWindowColour = RGB(255, 255, 255);
 
-TObjectManager* Manager() {
-  TOpenBook* book = OpenBook();
-  return book ? book->ObjectManager() : nullptr;
-}
-
 bool IsDateType(int type) {
   return type == TDatabaseField::kDateTime || type == TDatabaseField::kDate || type == TDatabaseField::kTime;
 }
@@ -150,23 +145,16 @@ QImage MonthCalendarBitmap() {
 
 // --- the object ---------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE(TTextInputObject, TEdit,
+DEFINE_RESPONSE_TABLE(TTextInputObject, TPageEdit,
   EV_MESSAGE(kNcHitTest, EvNcHitTest),
   EV_MOUSE(WM_LBUTTONDOWN, EvLButtonDown),
-  EV_MOUSE(WM_RBUTTONDOWN, EvRButtonDown),
-  EV_MOUSE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MOUSE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
-  EV_MOUSE(WM_MOUSEMOVE, EvMouseMove),
   EV_KEY(WM_SYSKEYDOWN, EvSysKeyDown),
-  EV_KEY(WM_KEYUP, EvKeyUp),
   EV_KEY(WM_KEYDOWN, EvKeyDown),
   EV_KEY(WM_CHAR, EvChar),
   EV_MESSAGE(WM_KILLFOCUS, EvKillFocus))
 
 TTextInputObject::TTextInputObject(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TTextDocData()),
-      TEdit(parent, info.Id, "", info.Placement.Rect.left, info.Placement.Rect.top, info.Placement.Rect.Width(),
-            info.Placement.Rect.Height(), 0x7FFFFFFF, true) {
+    : TPageEdit(parent, info, data ? data : new TTextDocData(), 0x7FFFFFFF, true) {
   DWORD style = InputStyle(WS_CHILD | WS_VISIBLE);
   if (const TTextDocData* record = GetTextDocData()) MirrorScrollFlags(*this, *record);
   if (Property().Flags & kPropHScroll) style |= WS_HSCROLL;
@@ -213,12 +201,7 @@ DWORD TTextInputObject::InputStyle(DWORD style) {
 }
 
 void TTextInputObject::SetupWindow() {
-  TEdit::SetupWindow();
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  const TRect r = Rect().OffsetBy(-scroll.x, -scroll.y);
-  SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+  TPageEdit::SetupWindow();
   ApplyData();
   const TTextDocData* record = GetTextDocData();
   if (!(Property().Flags2 & TProperty::kBoundToField)) EnableWindow(false);
@@ -367,16 +350,6 @@ LRESULT TTextInputObject::EvNcHitTest(WPARAM, LPARAM lParam) {
   return DefaultProcessing();
 }
 
-template <class Call>
-void TTextInputObject::MouseToManager(const TPoint& point, Call call) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* manager = Manager()) {
-    TPoint page = point;
-    ToPageCoords(page);
-    call(*manager, page);
-  }
-}
-
 void TTextInputObject::EvLButtonDown(UINT keys, const TPoint& point) {
   // The button lies outside the text: a press there is the button's alone.
   if (CalendarHitTest(point) == kCalendarHit) {
@@ -384,29 +357,12 @@ void TTextInputObject::EvLButtonDown(UINT keys, const TPoint& point) {
     PickDate();
     return;
   }
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDown(keys, p, this); });
-}
-void TTextInputObject::EvRButtonDown(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.RButtonDown(keys, p, this); });
-}
-void TTextInputObject::EvLButtonUp(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonUp(keys, p, this); });
-}
-void TTextInputObject::EvLButtonDblClk(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.LButtonDblClk(keys, p, this); });
-}
-void TTextInputObject::EvMouseMove(UINT keys, const TPoint& point) {
-  MouseToManager(point, [&](TObjectManager& m, const TPoint& p) { m.MouseMove(keys, p, this); });
+  TPageEdit::EvLButtonDown(keys, point);
 }
 
 void TTextInputObject::EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) {
   if (!DesignMode) DefaultProcessing();
   if (TObjectManager* m = Manager()) m->SysKeyDown(key, repeatCount, flags);
-}
-
-void TTextInputObject::EvKeyUp(UINT key, UINT repeatCount, UINT flags) {
-  if (!DesignMode) DefaultProcessing();
-  if (TObjectManager* m = Manager()) m->KeyUp(key, repeatCount, flags);
 }
 
 bool TTextInputObject::EditGetsKey(UINT key, bool isChar) const {

@@ -12,13 +12,14 @@
 #include <QImage>
 
 #include "book/object_element.h"
+#include "objects/page_edit.h"
 #include "objects/text_doc_data.h"
 #include "platform/system_time.h"
 #include "platform/window/controls.h"
 
 class QWidget;
 
-class TTextInputObject : public TObjectElement, public TEdit {
+class TTextInputObject : public TPageEdit {
  public:
   // The calendar button's width at the field's right edge, and the hit code
   // of a point on it.
@@ -72,15 +73,8 @@ class TTextInputObject : public TObjectElement, public TEdit {
   bool EditGetsKey(UINT key, bool isChar) const;
   void ApplyMargin();
   void ShowCalendarButton();
-  template <class Call>
-  void MouseToManager(const TPoint& point, Call call);
   void EvLButtonDown(UINT keys, const TPoint& point);
-  void EvRButtonDown(UINT keys, const TPoint& point);
-  void EvLButtonUp(UINT keys, const TPoint& point);
-  void EvLButtonDblClk(UINT keys, const TPoint& point);
-  void EvMouseMove(UINT keys, const TPoint& point);
   void EvSysKeyDown(UINT key, UINT repeatCount, UINT flags);
-  void EvKeyUp(UINT key, UINT repeatCount, UINT flags);
   void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
   void EvChar(UINT character, UINT repeatCount, UINT flags);
   LRESULT EvKillFocus(WPARAM, LPARAM);

@@ -20,10 +20,28 @@
 #include "platform/window/dialog_answers.h"
 #include "platform/window/mm_timer.h"
 #include "platform/window/user.h"
+#include "tests/book/book_fixture.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace presenttest {
+
+// A database of one text field, lent to the book while it lives; objects
+// bound to the field write the current entry's value.
+class TLentDatabase : public booktest::TTestDatabase {
+ public:
+  TLentDatabase(TBookStruct& book, const char* field, std::int32_t entry) : book_(book), previous_(book.DatabaseAccess) {
+    Fields = {{field, 0, TDatabaseField::kText}};
+    CurrentEntry = entry;
+    book.DatabaseAccess = this;
+  }
+  ~TLentDatabase() override { book_.DatabaseAccess = previous_; }
+  std::string Value() { return Values[{CurrentEntry, 0}]; }
+
+ private:
+  TBookStruct& book_;
+  TDatabaseAccess* previous_;
+};
 
 struct TBookPlan {
   int pages = 5;

@@ -1,12 +1,14 @@
 // The media file kinds and the dialog that chooses a file: the filter of
 // each kind bit, the names that count as media or text, and the preview of
-// pictures (with their size, colours and file size), of a FLIC's first
-// frame and of text and RTF documents.
+// pictures (with their size, colours and file size), of the first frame
+// of a FLIC and of an animated bitmap, and of text and RTF documents.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstring>
 #include <string>
 
+#include "media/animated_bitmap.h"
 #include "media/media_files.h"
 #include "pictures/picture_registration.h"
 #include "platform/richedit/rich_edit.h"
@@ -14,6 +16,7 @@
 #include "platform/window/file_chooser_pane.h"
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
+#include "tests/media/flic_fixtures.h"
 #include "tests/support/bitmap_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -257,6 +260,41 @@ TEST_F(MediaPreview, AFlicShowsItsFirstFrame) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(frame.pixel(x, y) & 0xFFFFFF, expected[y][x] & 0xFFFFFF) << x << "," << y;
   // Only pictures tell their size.
   EXPECT_EQ(Lines(*dialog), std::vector<std::string>(3));
+}
+
+TEST_F(MediaPreview, AnAnimatedBitmapShowsItsFirstFrame) {
+  const TDib first = flictest::Picture(5, 3, [](int x, int y) { return static_cast<std::uint8_t>(x + 10 * y); });
+  const TDib second = flictest::Picture(5, 3, [](int, int) { return std::uint8_t{7}; });
+  {
+    TFile file;
+    ASSERT_TRUE(file.Open(dir_.Win("lauf.abp"), TFile::ReadWrite | TFile::Create | TFile::Truncate));
+    TAnimatedBmpHeader header;
+    std::memcpy(header.Magic.data(), "ABP", 3);
+    header.FrameCount = 2;
+    header.Width = 5;
+    header.Height = 3;
+    std::uint8_t bytes[kAnimatedBmpHeaderSize];
+    header.Encode(bytes);
+    ASSERT_EQ(file.Write(bytes, sizeof bytes), static_cast<long>(sizeof bytes));
+    for (const TDib* frame : {&first, &second}) {
+      TAnimatedBmpNodeInfo record;
+      record.Width = 5;
+      record.Height = 3;
+      ASSERT_TRUE(WriteFrameRecord(record, file));
+      ASSERT_TRUE(WriteDibBlock(file, frame));
+    }
+  }
+  dir_.Write("kaputt.flx", "FLX");
+  auto dialog = Open(0x10);
+  dialog->SelectionChanged(dir_.Win("lauf.abp"));
+  ASSERT_EQ(dialog->Preview()->Kind(), TPreviewWindow::kAnimation);
+  ASSERT_NE(dialog->Preview()->Picture(), nullptr);
+  EXPECT_EQ(flictest::Indices(*dialog->Preview()->Picture()), flictest::Indices(first));
+  EXPECT_EQ(Lines(*dialog), std::vector<std::string>(3));
+  // A damaged file keeps its kind but shows nothing.
+  dialog->SelectionChanged(dir_.Win("kaputt.flx"));
+  EXPECT_EQ(dialog->Preview()->Kind(), TPreviewWindow::kAnimation);
+  EXPECT_EQ(dialog->Preview()->Picture(), nullptr);
 }
 
 TEST_F(MediaPreview, TextAndRtfDocumentsShowInTheTextFrame) {

@@ -1,6 +1,7 @@
 // The animated-bitmap and FLIC objects on a presented book whose clock the
 // test moves: when frames show, when the end of play is told, looping,
-// pausing, halting while hidden, damaged files; and their records.
+// pausing, halting while hidden, damaged files, choosing a new file; and
+// their records.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "objects/animation_ticks.h"
 #include "objects/flx_object.h"
 #include "objects/register_objects.h"
+#include "platform/window/dialog_answers.h"
 #include "tests/book/presentation_fixture.h"
 #include "tests/objects/animation_fixtures.h"
 #include "tests/support/record_io.h"
@@ -118,6 +120,48 @@ TEST_F(AnimationObjects, AGifPlaysItsPassesWithEachFramesDelayAndEndsOnItsLastFr
   EXPECT_EQ(Run(3000, [&] { return endless->Frames->ShownFrame; }, &ended).size(), 30u);
   EXPECT_EQ(ended, -1);
   EXPECT_TRUE(endless->Playing);
+}
+
+TEST_F(AnimationObjects, AChosenFileIsTakenOnlyWhenItsBoundFieldTakesIt) {
+  ASSERT_TRUE(animtest::WritePlainFlc(dir_.Win("acht.flc"), 16, 8, kColours, 8, 50));
+  presenttest::TLentDatabase database(*book_, "Film", 2);
+  const struct {
+    std::int32_t id;
+    std::pair<std::string, std::string> filter;
+    std::string file;
+    int frames;
+  } cases[] = {{1, {"Vibro Animationen", "*.gif;*.abp;*.flx"}, dir_.Win("endlos.gif"), 2},
+               {3, {"AutoDesk Animationen", "*.fli;*.flc"}, dir_.Win("acht.flc"), 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TObjectElement* object = Object(c.id);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->CanChooseContentFile());
+    const std::string before = object->MediaFile();
+    const int frames = object->GetMediaLength();
+    platform::DialogAnswers answers;
+    answers.AnswerFile(c.file);
+    object->ChooseContentFile();
+    ASSERT_EQ(answers.FileRequests.size(), 1u);
+    EXPECT_EQ(answers.FileRequests[0].filters.at(0), c.filter);
+    // Not bound: the choice is dropped.
+    EXPECT_EQ(object->MediaFile(), before);
+    EXPECT_EQ(object->GetMediaLength(), frames);
+
+    object->Property().Flags2 |= TProperty::kBoundToField;
+    object->Property().Name = "Film";
+    answers.AnswerFile(c.file);
+    object->ChooseContentFile();
+    EXPECT_EQ(database.Value(), c.file);
+    EXPECT_EQ(object->MediaFile(), c.file);
+    EXPECT_EQ(object->GetMediaLength(), c.frames);
+    // Cancelled: nothing changes.
+    database.Values.clear();
+    answers.CancelCommon(platform::CommonDialogKind::File);
+    object->ChooseContentFile();
+    EXPECT_TRUE(database.Values.empty());
+    EXPECT_EQ(object->MediaFile(), c.file);
+  }
 }
 
 TEST_F(AnimationObjects, PauseThenStartGoesOnWithTheNextFrameAtOnce) {

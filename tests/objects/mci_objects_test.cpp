@@ -19,6 +19,7 @@
 #include "objects/register_objects.h"
 #include "platform/mci/mci.h"
 #include "platform/paths.h"
+#include "platform/window/dialog_answers.h"
 #include "tests/book/presentation_fixture.h"
 #include "tests/media/recording_mci_sink.h"
 #include "tests/players/test_media.h"
@@ -194,6 +195,54 @@ TEST_F(MciPage, TheBarsButtonsRunTheirActionsAndItsSliderSeeksAndFollows) {
   EXPECT_EQ(sink_.Take(), Commands{"status" + a + "position wait"});
   bar->Slider.SetPosition(300, 5);
   EXPECT_EQ(sink_.Take(), Commands{"seek " + a + " to 300 wait"});
+}
+
+TEST_F(MciPage, AChosenSoundIsTakenOnlyWhenItsBoundFieldTakesIt) {
+  presenttest::TLentDatabase database(*book_, "Ton", 1);
+  TMCIObject* sound = Sound();
+  ASSERT_NE(sound, nullptr);
+  const std::string before = sound->MediaFile();
+  platform::DialogAnswers answers;
+  answers.AnswerFile("C:\\ton\\neu.wav");
+  sound->ChooseContentFile();
+  EXPECT_EQ(sound->MediaFile(), before);
+  sound->Property().Flags2 |= TProperty::kBoundToField;
+  sound->Property().Name = "Ton";
+  answers.AnswerFile("C:\\ton\\neu.wav");
+  sound->ChooseContentFile();
+  EXPECT_EQ(database.Value(), "C:\\ton\\neu.wav");
+  // Taken as the book resolves it.
+  EXPECT_NE(sound->MediaFile().find("\\ton\\neu.wav"), std::string::npos) << sound->MediaFile();
+  ASSERT_EQ(answers.FileRequests.size(), 2u);
+  EXPECT_EQ(answers.FileRequests[1].filters.at(0).first, "Audio-Formate");
+}
+
+TEST(MciObjects, EachObjectChoosesFromItsOwnKindsAndCdAudioChoosesNothing) {
+  RegisterStandardObjects();
+  auto header = [](std::int16_t type) { return testsupport::ObjectHeader(type, 1, TRect(0, 0, 40, 30)); };
+  TMCIVideoObject video(nullptr, header(TMCIData::kVideoType), nullptr);
+  TMCISoundObject sound(nullptr, header(TMCIData::kSoundType), nullptr);
+  TMCICDAudioObject cd(nullptr, header(TMCIData::kCDAudioType), nullptr);
+  TDXShowObject clip(nullptr, header(TDXShowData::kType), nullptr);
+  const struct {
+    TObjectElement* object;
+    const char* label;  // none: no dialog
+  } cases[] = {{&video, "Video-Formate"}, {&sound, "Audio-Formate"}, {&cd, nullptr}, {&clip, "Unterst\xFCtzte Formate"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label ? c.label : "CD");
+    platform::DialogAnswers answers;
+    answers.AnswerFile("C:\\neu.avi");
+    EXPECT_EQ(c.object->CanChooseContentFile(), c.label != nullptr);
+    c.object->ChooseContentFile();
+    if (!c.label) {
+      EXPECT_TRUE(answers.FileRequests.empty());
+      continue;
+    }
+    ASSERT_EQ(answers.FileRequests.size(), 1u);
+    EXPECT_EQ(answers.FileRequests[0].filters.at(0).first, c.label);
+    // Not bound: the object keeps its file.
+    EXPECT_EQ(c.object->MediaFile(), "");
+  }
 }
 
 TEST(MciRecords, RecordsRoundTripByteForByte) {

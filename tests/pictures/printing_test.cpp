@@ -13,6 +13,7 @@
 #include "pictures/printout.h"
 #include "platform/window/dialog_answers.h"
 #include "pictures/text_printout.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/record_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,30 +103,7 @@ TEST(PrintPicturePlace, SizesByOptions) {
 
 // ---- print jobs into PDF files ----
 
-struct Ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool IsColour(int x, int y, int r, int g, int b) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + (std::size_t(y) * width + x) * 3;
-    return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
-  }
-};
-
-Ppm RenderPage(const std::filesystem::path& pdf, int dpi) {
-  const std::filesystem::path prefix = pdf.parent_path() / "page";
-  const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf.string() +
-                              "' '" + prefix.string() + "'";
-  Ppm ppm;
-  if (std::system(command.c_str()) != 0) return ppm;
-  std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> ppm.width >> ppm.height >> maxValue;
-  in.get();
-  ppm.pixels.assign(std::istreambuf_iterator<char>(in), {});
-  return ppm;
-}
+using Ppm = testsupport::PdfPage;
 
 struct Word {
   std::string text;
@@ -193,7 +171,7 @@ TEST(PicturePrinting, PdfShowsThePictureInItsPlace) {
   const double bottom = top + place.height;
 
   const int dpi = 50;
-  const Ppm ppm = RenderPage(pdf, dpi);
+  const Ppm ppm = testsupport::RenderFirstPage(pdf, dpi);
   ASSERT_GT(ppm.width, 0);
   auto px = [&](double points) { return static_cast<int>(PointsToInch(points) * dpi); };
   const int inset = 3;
@@ -273,7 +251,7 @@ TEST(PicturePrinting, SetUpThenPrintOnlyOnOk) {
   const std::vector<Word> words = PageWords(pdf);
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].text, "Aktion");
-  const Ppm ppm = RenderPage(pdf, 30);
+  const Ppm ppm = testsupport::RenderFirstPage(pdf, 30);
   // The square picture fills the printable width's centre.
   EXPECT_TRUE(ppm.IsColour(ppm.width / 2, ppm.height / 2, 255, 0, 0));
 }

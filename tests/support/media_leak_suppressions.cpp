@@ -1,6 +1,7 @@
-// GStreamer, its sound plug-ins, glib and Qt Multimedia keep allocations of
-// their one-time set-up until the process ends; the leak checker of the
-// sanitizer build passes over them in the programs that play media.
+// GStreamer, its sound and Vulkan plug-ins, glib and Qt Multimedia keep
+// allocations of their one-time set-up until the process ends; the leak
+// checker of the sanitizer build passes over them. For every test program
+// that plays media.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libgst\n"
          "leak:libglib-2.0\n"
@@ -28,6 +29,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 }
 
 // The leak checker of GCC 12 reads stale dynamic TLS entries of media
-// libraries that GStreamer has unloaded; it leaves thread-local storage out
-// of its roots.
+// libraries that GStreamer has unloaded and crashes; it leaves thread-local
+// storage out of its roots here.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() { return "use_tls=0"; }

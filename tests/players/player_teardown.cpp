@@ -1,3 +1,4 @@
+// Tears the player tests down in an order the media libraries survive.
 #include <QCoreApplication>
 #include <dlfcn.h>
 #include <string>
