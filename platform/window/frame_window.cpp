@@ -50,3 +50,9 @@ void TFrameWindow::EvSize(UINT, const TSize&) { LayoutClient(); }
 void TFrameWindow::EvSetFocus(HWND) {
   if (client_ && client_->GetHandle()) client_->SetFocus();
 }
+
+LRESULT TFrameWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && lParam == 0 && client_ && client_->GetHandle())
+    return client_->SendMessage(WM_COMMAND, wParam, lParam);
+  return TWindow::DefWindowProc(msg, wParam, lParam);
+}

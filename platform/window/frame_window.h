@@ -21,6 +21,9 @@ class TFrameWindow : public TWindow {
   virtual void LayoutClient();
 
   void SetupWindow() override;
+  // A menu or accelerator command the frame does not handle goes on to the
+  // client window, where the commands of the frame's menus are served.
+  LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   virtual void EvSize(UINT sizeType, const TSize& size);
   virtual void EvSetFocus(HWND lost);
 

@@ -2,6 +2,8 @@
 // program shows a page's menu bar, tool palette and status line around its
 // page, and the demo book's menu bar jumps between its pages.
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -146,7 +148,15 @@ TEST(DemoBook, ItsMenuBarJumpsBetweenThePages) {
   // The second page's entry jumps to its id.
   std::int32_t secondId = 0;
   ASSERT_TRUE(CurrentBook->GetPageId(1, secondId));
-  page->SendMessage(WM_COMMAND, GetMenuItemID(pages, 1), 0);
+  // Chosen in the frame's menu bar: the command reaches the page window.
+  QMenuBar* menuBar = frame.Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  ASSERT_FALSE(menuBar->actions().isEmpty());
+  QMenu* pageMenu = menuBar->actions().first()->menu();
+  ASSERT_NE(pageMenu, nullptr);
+  ASSERT_GE(pageMenu->actions().size(), 2);
+  pageMenu->actions().at(1)->trigger();
+  platform::ProcessPendingMessages();
   ASSERT_EQ(PendingActionQueue->Entries().size(), 1u);
   EXPECT_EQ(PendingActionQueue->Entries()[0]->Action->Kind, 11);
   EXPECT_EQ(PendingActionQueue->Entries()[0]->Action->Param, secondId);
