@@ -252,13 +252,18 @@ std::string CommandLine() {
       first = false;
       continue;
     }
-    std::error_code ec;
-    if (arg.starts_with('/') && fs::exists(arg, ec))
-      args.push_back(ToWindowsPath(arg));
-    else
-      args.push_back(Utf8ToCp1252(arg));
+    args.push_back(ToWindowsArgument(arg));
   }
   return JoinCommandLine(args);
+}
+
+std::string ToWindowsArgument(const std::string& arg) {
+  // A relative name kept as it is would read as a drive letter and a
+  // folder-relative path ("demo/book.zrt" as drive D:) to the Windows side.
+  std::error_code ec;
+  if (arg.empty() || !fs::exists(arg, ec)) return Utf8ToCp1252(arg);
+  const fs::path full = fs::absolute(arg, ec);
+  return ec ? Utf8ToCp1252(arg) : ToWindowsPath(full.lexically_normal().string());
 }
 
 void SetCommandLineForTests(std::optional<std::string> line) {

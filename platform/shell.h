@@ -66,8 +66,12 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 // becomes its Linux path; everything becomes UTF-8.
 std::string ToLinuxArgument(std::string_view arg);
 
+// The Windows form of one argument of this process: a Linux path that
+// exists, absolute or against the current folder, becomes its absolute
+// Windows path; anything else is only recoded.
+std::string ToWindowsArgument(const std::string& arg);
 // This process's command line in Windows form: the program file, then each
-// argument, where absolute Linux paths that exist take their Windows form.
+// argument in its Windows form.
 std::string CommandLine();
 // Tests set the command line the process pretends to have; nothing restores the real one.
 void SetCommandLineForTests(std::optional<std::string> line);

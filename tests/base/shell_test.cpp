@@ -86,6 +86,22 @@ TEST(CommandLines, QuotingSurvivesSplitting) {
   EXPECT_EQ(platform::QuoteArgument("tail \\"), "\"tail \\\\\"");
 }
 
+TEST(CommandLines, ExistingPathsTakeTheirFullWindowsFormOthersStayAsTheyAre) {
+  testsupport::TempDir dir;
+  dir.Write("demo/buch.zrt", "x");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const std::string full = platform::ToWindowsPath((dir.Path() / "demo" / "buch.zrt").string());
+  // Relative to the current folder, not the drive "d:" of "demo".
+  EXPECT_EQ(platform::ToWindowsArgument("demo/buch.zrt"), full);
+  EXPECT_EQ(platform::ToWindowsArgument("./demo/../demo/buch.zrt"), full);
+  EXPECT_EQ(platform::ToWindowsArgument((dir.Path() / "demo" / "buch.zrt").string()), full);
+  EXPECT_EQ(platform::ToWindowsArgument("fehlt.zrt"), "fehlt.zrt");
+  EXPECT_EQ(platform::ToWindowsArgument("/x"), "/x");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(full.substr(1, 2), ":\\");
+}
+
 TEST(FileTypes, RegisteredTypesAreReadBackAndKnownToTheDesktop) {
   const std::string mime = platform::MimeTypeOfExtension("ZAVT");
   EXPECT_EQ(mime, "application/x-zavt-auto-file");
