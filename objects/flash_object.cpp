@@ -2,7 +2,6 @@
 
 #include "base/field_io.h"
 #include "book/flash_library.h"
-#include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
 #include "platform/window/common_dialogs.h"
@@ -11,11 +10,6 @@
 namespace {
 
 constexpr const char* kFlashFilter = "Flash-Filme (*.swf)|*.swf|";
-
-TObjectManager* Manager() {
-  TOpenBook* book = OpenBook();
-  return book ? book->ObjectManager() : nullptr;
-}
 
 void Resolve(std::string& path, bool record) {
   TOpenBook* book = OpenBook();
@@ -74,21 +68,12 @@ TData* CreateFlashPlayerData() { return new TFlashPlayerData(); }
 
 // --- the object -------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE(TFlashPlayer, TWindow,
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
-  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
-  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
-  EV_MESSAGE(WM_SYSKEYDOWN, EvSysKeyDown),
-  EV_MESSAGE(WM_KEYDOWN, EvKeyDown),
-  EV_MESSAGE(WM_KEYUP, EvKeyUp),
+DEFINE_RESPONSE_TABLE(TFlashPlayer, THostedWindowObject,
   EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd),
   EV_MESSAGE(WM_PAINT, EvPaint));
 
 TFlashPlayer::TFlashPlayer(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TFlashPlayerData), TWindow(parent) {
-  Attr.Style = kStyle;
-  Attr.Id = info.Id;
+    : THostedWindowObject(parent, info, data ? data : new TFlashPlayerData, kStyle) {
   // Made at its size: a hidden window's client area follows its size only
   // once it is shown.
   Attr.W = info.Placement.Rect.Width();
@@ -112,10 +97,7 @@ void TFlashPlayer::EndMovie() {
 
 void TFlashPlayer::SetupWindow() {
   TWindow::SetupWindow();
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  SetWindowPos(nullptr, Rect().OffsetBy(-scroll.x, -scroll.y),
-               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  PlaceOnPage();
   LoadMovie();
 }
 
@@ -233,64 +215,8 @@ bool TFlashPlayer::ResolveFileRef(int, std::string& path, int& a, int& b) {
   return true;
 }
 
-void TFlashPlayer::ForwardMouse(UINT msg, WPARAM keys, LPARAM lParam, bool withObject) {
-  TObjectManager* manager = Manager();
-  if (!manager) return;
-  TPoint p = PointFromLParam(lParam);
-  ToPageCoords(p);
-  const UINT k = static_cast<UINT>(keys);
-  TObjectElement* origin = withObject ? this : nullptr;
-  switch (msg) {
-    case WM_LBUTTONDOWN: manager->LButtonDown(k, p, origin); break;
-    case WM_LBUTTONUP: manager->LButtonUp(k, p, origin); break;
-    case WM_LBUTTONDBLCLK: manager->LButtonDblClk(k, p, origin); break;
-    default: manager->MouseMove(k, p, origin); break;
-  }
-}
-
-LRESULT TFlashPlayer::EvLButtonDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONDOWN, wParam, lParam, false);
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvLButtonUp(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONUP, wParam, lParam, true);
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvLButtonDblClk(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONDBLCLK, wParam, lParam, true);
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvMouseMove(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_MOUSEMOVE, wParam, lParam, false);
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvSysKeyDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->SysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvKeyDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->KeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
-}
-
-LRESULT TFlashPlayer::EvKeyUp(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->KeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
+TObjectElement* TFlashPlayer::MouseOrigin(UINT msg) {
+  return msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK ? this : nullptr;
 }
 
 // The movie window covers the object; its own window draws nothing.
@@ -298,10 +224,5 @@ LRESULT TFlashPlayer::EvEraseBkgnd(WPARAM, LPARAM) { return 1; }
 LRESULT TFlashPlayer::EvPaint(WPARAM, LPARAM) { return 0; }
 
 TObjectElement* CreateFlashPlayer(TWindow* parent, const TObjectInfo& info, TData* data) {
-  auto* object = new TFlashPlayer(parent, info, data);
-  if (!object->Create()) {
-    delete object;
-    return nullptr;
-  }
-  return object;
+  return CreateHostedWindowObject<TFlashPlayer>(parent, info, data);
 }

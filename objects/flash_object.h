@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "book/object_element.h"
 #include "book/object_records.h"
-#include "platform/window/window.h"
+#include "objects/hosted_window_object.h"
 
 class TFlashPlayerData : public TData {
  public:
@@ -35,7 +34,7 @@ class TFlashPlayerData : public TData {
   std::array<std::uint8_t, kReservedSize> Reserved{};
 };
 
-class TFlashPlayer : public TObjectElement, public TWindow {
+class TFlashPlayer : public THostedWindowObject {
  public:
   static constexpr DWORD kStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   static constexpr DWORD kMovieStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -45,7 +44,6 @@ class TFlashPlayer : public TObjectElement, public TWindow {
   TFlashPlayer(TWindow* parent, const TObjectInfo& info, TData* data);
   ~TFlashPlayer() override;
 
-  HWND GetHandle() override { return TWindow::GetHandle(); }
   void SetData(TData* data) override;
   void Paint(PaintInfo& info) override { TObjectElement::Paint(info); }
   void MediaCommand(int command, int argument) override;
@@ -69,19 +67,13 @@ class TFlashPlayer : public TObjectElement, public TWindow {
   void* FlashWindow = nullptr;
 
   DECLARE_RESPONSE_TABLE(TFlashPlayer);
-  LRESULT EvLButtonDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvLButtonUp(WPARAM wParam, LPARAM lParam);
-  LRESULT EvLButtonDblClk(WPARAM wParam, LPARAM lParam);
-  LRESULT EvMouseMove(WPARAM wParam, LPARAM lParam);
-  LRESULT EvSysKeyDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvKeyDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvKeyUp(WPARAM wParam, LPARAM lParam);
   LRESULT EvEraseBkgnd(WPARAM wParam, LPARAM lParam);
   LRESULT EvPaint(WPARAM wParam, LPARAM lParam);
 
  private:
+  // A press and a move come from no object: the movie has them.
+  TObjectElement* MouseOrigin(UINT msg) override;
   void EndMovie();
-  void ForwardMouse(UINT msg, WPARAM keys, LPARAM lParam, bool withObject);
 };
 
 TObjectElement* CreateFlashPlayer(TWindow* parent, const TObjectInfo& info, TData* data);

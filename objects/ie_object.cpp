@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "base/field_io.h"
-#include "book/object_manager.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
 #include "book/web_library.h"
@@ -16,11 +15,6 @@
 namespace {
 
 constexpr const char* kBlank = "about:blank";
-
-TObjectManager* Manager() {
-  TOpenBook* book = OpenBook();
-  return book ? book->ObjectManager() : nullptr;
-}
 
 // An address with a scheme ("http:", "about:"); one letter before the
 // colon is a drive.
@@ -77,21 +71,11 @@ TData* CreateIEData() { return new TIEData(); }
 
 // --- the object -------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE(TIEObject, TWindow,
-  EV_MESSAGE(WM_SIZE, EvSize),
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
-  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
-  EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
-  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
-  EV_MESSAGE(WM_SYSKEYDOWN, EvSysKeyDown),
-  EV_MESSAGE(WM_KEYDOWN, EvKeyDown),
-  EV_MESSAGE(WM_KEYUP, EvKeyUp));
+DEFINE_RESPONSE_TABLE(TIEObject, THostedWindowObject,
+  EV_MESSAGE(WM_SIZE, EvSize));
 
 TIEObject::TIEObject(TWindow* parent, const TObjectInfo& info, TData* data)
-    : TObjectElement(parent, info, data ? data : new TIEData), TWindow(parent) {
-  Attr.Style = kStyle;
-  Attr.Id = info.Id;
-}
+    : THostedWindowObject(parent, info, data ? data : new TIEData, kStyle) {}
 
 TIEObject::~TIEObject() {
   End();
@@ -105,16 +89,9 @@ TRect TIEObject::BrowserRect(const TRect& client, std::uint32_t flags) {
   return r;
 }
 
-void TIEObject::PlaceContainer() {
-  TPoint scroll;
-  GetScrollOrigin(scroll);
-  SetWindowPos(nullptr, Rect().OffsetBy(-scroll.x, -scroll.y),
-               SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-}
-
 void TIEObject::SetupWindow() {
   TWindow::SetupWindow();
-  PlaceContainer();
+  PlaceOnPage();
 }
 
 void TIEObject::End() {
@@ -216,71 +193,9 @@ void TIEObject::FitBrowser() {
   WebLibrary().SetEleRect(ElementId, &r);
 }
 
-void TIEObject::ForwardMouse(UINT msg, WPARAM keys, LPARAM lParam) {
-  TObjectManager* manager = Manager();
-  if (!manager) return;
-  TPoint p = PointFromLParam(lParam);
-  ToPageCoords(p);
-  const UINT k = static_cast<UINT>(keys);
-  switch (msg) {
-    case WM_LBUTTONDOWN: manager->LButtonDown(k, p, this); break;
-    case WM_LBUTTONUP: manager->LButtonUp(k, p, this); break;
-    case WM_LBUTTONDBLCLK: manager->LButtonDblClk(k, p, this); break;
-    default: manager->MouseMove(k, p, this); break;
-  }
-}
-
-LRESULT TIEObject::EvLButtonDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONDOWN, wParam, lParam);
-  return 0;
-}
-
-LRESULT TIEObject::EvLButtonUp(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONUP, wParam, lParam);
-  return 0;
-}
-
-LRESULT TIEObject::EvLButtonDblClk(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_LBUTTONDBLCLK, wParam, lParam);
-  return 0;
-}
-
-LRESULT TIEObject::EvMouseMove(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  ForwardMouse(WM_MOUSEMOVE, wParam, lParam);
-  return 0;
-}
-
-LRESULT TIEObject::EvSysKeyDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->SysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
-}
-
-LRESULT TIEObject::EvKeyDown(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->KeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
-}
-
-LRESULT TIEObject::EvKeyUp(WPARAM wParam, LPARAM lParam) {
-  DefaultProcessing();
-  if (TObjectManager* manager = Manager())
-    manager->KeyUp(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-  return 0;
-}
-
 TObjectElement* CreateIEObject(TWindow* parent, const TObjectInfo& info, TData* data) {
-  auto* object = new TIEObject(parent, info, data);
-  if (!object->Create()) {
-    delete object;
-    return nullptr;
-  }
+  auto* object = CreateHostedWindowObject<TIEObject>(parent, info, data);
+  if (!object) return nullptr;
   TIE_Dll_Loader& web = WebLibrary();
   object->ElementId = web.AddEle();
   const TRect none;
@@ -288,10 +203,7 @@ TObjectElement* CreateIEObject(TWindow* parent, const TObjectInfo& info, TData* 
       web.Create(object->ElementId, TIEObject::kStyle, &none, object->TWindow::GetHandle(), object->Info.Id)) {
     object->NavigateToData();
     object->EnableWindow(true);
-    TPoint scroll;
-    object->GetScrollOrigin(scroll);
-    object->SetWindowPos(nullptr, object->Rect().OffsetBy(-scroll.x, -scroll.y),
-                         SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    object->PlaceOnPage();
     // The window moved but kept its size: the element gets its rectangle.
     object->FitBrowser();
     object->ShowWindow(SW_HIDE);

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "book/object_element.h"
 #include "book/object_records.h"
-#include "platform/window/window.h"
+#include "objects/hosted_window_object.h"
 
 class TIEData : public TData {
  public:
@@ -32,7 +31,7 @@ class TIEData : public TData {
   std::array<std::uint8_t, kReservedSize> Reserved{};
 };
 
-class TIEObject : public TObjectElement, public TWindow {
+class TIEObject : public THostedWindowObject {
  public:
   static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   static constexpr const char* kWebPageFilter = "Webseiten|*.htm;*.html;*.pdf|";
@@ -40,7 +39,6 @@ class TIEObject : public TObjectElement, public TWindow {
   TIEObject(TWindow* parent, const TObjectInfo& info, TData* data);
   ~TIEObject() override;
 
-  HWND GetHandle() override { return TWindow::GetHandle(); }
   void SetData(TData* data) override;
   void Paint(PaintInfo& info) override;
   void SetContent(const std::string& text) override;
@@ -78,17 +76,8 @@ class TIEObject : public TObjectElement, public TWindow {
 
   DECLARE_RESPONSE_TABLE(TIEObject);
   LRESULT EvSize(WPARAM wParam, LPARAM lParam);
-  LRESULT EvLButtonDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvLButtonUp(WPARAM wParam, LPARAM lParam);
-  LRESULT EvLButtonDblClk(WPARAM wParam, LPARAM lParam);
-  LRESULT EvMouseMove(WPARAM wParam, LPARAM lParam);
-  LRESULT EvSysKeyDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvKeyDown(WPARAM wParam, LPARAM lParam);
-  LRESULT EvKeyUp(WPARAM wParam, LPARAM lParam);
 
  private:
-  void PlaceContainer();
-  void ForwardMouse(UINT msg, WPARAM keys, LPARAM lParam);
   void End();
 };
 
