@@ -4,12 +4,12 @@
 #include "book/flash_library.h"
 #include "book/open_book.h"
 #include "book/path_resolver.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "platform/window/common_dialogs.h"
 #include "platform/window/user.h"
 
 namespace {
-
-constexpr const char* kFlashFilter = "Flash-Filme (*.swf)|*.swf|";
 
 void Resolve(std::string& path, bool record) {
   TOpenBook* book = OpenBook();
@@ -190,14 +190,7 @@ void TFlashPlayer::SetContent(const std::string& text) {
   }
 }
 
-void TFlashPlayer::ChooseContentFile() {
-  platform::FileDialogRequest request;
-  request.owner = Parent ? Parent->GetHandle() : nullptr;
-  request.filters = platform::SplitFilter(kFlashFilter);
-  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (platform::RunFileChooser(request) != platform::ChooserResult::Ok) return;
-  if (WriteBoundField(request.fileName)) SetContent(request.fileName);
-}
+void TFlashPlayer::ChooseContentFile() { ChooseContentFileFor(*this, kMediaFlash); }
 
 bool TFlashPlayer::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
   const TFlashPlayerData* data = GetFlashData();

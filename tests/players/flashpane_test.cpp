@@ -145,6 +145,19 @@ class FlashOnPage : public actionstest::ActionsBook {
   }
 };
 
+TEST_F(FlashOnPage, AMovieIsChosenInTheMediaFileDialogAndTakenOnlyWhenItsFieldTakesIt) {
+  TFlashPlayer* player = Player(kPlayer);
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->CanChooseContentFile());
+  platform::DialogAnswers answers;
+  answers.AnswerFile(dir_.Win("kaputt.swf"));
+  player->ChooseContentFile();
+  ASSERT_EQ(answers.FileRequests.size(), 1u);
+  EXPECT_EQ(answers.FileRequests[0].filters.at(0), (std::pair<std::string, std::string>{"Shockwave-Flash-Dateien", "*.swf"}));
+  // Not bound to a field: the object keeps its movie.
+  EXPECT_EQ(player->GetFlashData()->Movie, dir_.Win("film.swf"));
+}
+
 TEST_F(FlashOnPage, TheMoviePlaysOnPixelsCountsItsFramesAndEndsWithoutPosting) {
   TFlashPlayer* player = Player(kPlayer);
   ASSERT_NE(player, nullptr);
