@@ -6,7 +6,6 @@
 #include "book/path_resolver.h"
 #include "media/media_files.h"
 #include "objects/content_file.h"
-#include "platform/window/common_dialogs.h"
 #include "platform/window/user.h"
 
 namespace {

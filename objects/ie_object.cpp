@@ -9,7 +9,8 @@
 #include "book/open_book.h"
 #include "book/path_resolver.h"
 #include "book/web_library.h"
-#include "platform/window/common_dialogs.h"
+#include "media/media_files.h"
+#include "objects/content_file.h"
 #include "platform/window/user.h"
 
 namespace {
@@ -144,14 +145,7 @@ void TIEObject::SetContent(const std::string& text) {
   NavigateToData();
 }
 
-void TIEObject::ChooseContentFile() {
-  platform::FileDialogRequest request;
-  request.owner = Parent ? Parent->GetHandle() : nullptr;
-  request.filters = platform::SplitFilter(kWebPageFilter);
-  request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  if (platform::RunFileChooser(request) != platform::ChooserResult::Ok) return;
-  if (WriteBoundField(request.fileName)) SetContent(request.fileName);
-}
+void TIEObject::ChooseContentFile() { ChooseContentFileFor(*this, kMediaWebPages); }
 
 bool TIEObject::GetFileRef(int, bool& linked, std::string& path, std::string& field) {
   const TIEData* data = GetIEData();

@@ -34,7 +34,6 @@ class TIEData : public TData {
 class TIEObject : public THostedWindowObject {
  public:
   static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  static constexpr const char* kWebPageFilter = "Webseiten|*.htm;*.html;*.pdf|";
 
   TIEObject(TWindow* parent, const TObjectInfo& info, TData* data);
   ~TIEObject() override;

@@ -13,6 +13,7 @@
 #include "objects/ie_object.h"
 #include "objects/register_objects.h"
 #include "platform/paths.h"
+#include "platform/window/dialog_answers.h"
 #include "tests/actions/actions_fixture.h"
 #include "tests/players/web_test_util.h"
 #include "tests/support/book_builder.h"
@@ -98,6 +99,18 @@ TEST(IEObject, WithoutTheWebLibraryTheObjectIsAnEmptyContainer) {
   EXPECT_FALSE(html->ViewFontsLargest());
   EXPECT_FALSE(html->Print());
   EXPECT_NE(dynamic_cast<TIEData*>(html->Data), nullptr);
+  // Its page is chosen in the media file dialog with the web-page filter;
+  // not bound to a field, the object keeps its address.
+  {
+    platform::DialogAnswers answers;
+    answers.AnswerFile("C:\\seite.html");
+    ASSERT_TRUE(html->CanChooseContentFile());
+    html->ChooseContentFile();
+    ASSERT_EQ(answers.FileRequests.size(), 1u);
+    EXPECT_EQ(answers.FileRequests[0].filters.at(0),
+              (std::pair<std::string, std::string>{"Webseiten", "*.htm;*.html;*.pdf"}));
+    EXPECT_EQ(dynamic_cast<TIEData*>(html->Data)->Address, "");
+  }
   delete made;
 }
 
